@@ -1,0 +1,142 @@
+// Code page 866 texts.
+//
+// Every text the programs show is a byte string in code page 866. Sources keep
+// them readable in UTF-8; the `_cp` literal converts them while compiling, and a
+// character the code page lacks (a Cyrillic і typed where the texts use the Latin
+// i, say) stops the build instead of giving a silently different screen.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace urok::cp866 {
+
+// Unicode code points of bytes 0x80..0xFF.
+inline constexpr std::array<char32_t, 128> kHigh = {
+    // 0x80: А..Я
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    // 0xA0: а..п
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    // 0xB0: shades and box drawing
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    // 0xE0: р..я
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+    // 0xF0: Ё ё Є є Ї ї Ў ў ° ∙ · √ № ¤ ■ nbsp
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+
+// Unicode code point of one byte. Bytes below 0x80 are ASCII.
+constexpr char32_t ToUnicode(std::uint8_t byte) {
+  return byte < 0x80 ? char32_t{byte} : kHigh[byte - 0x80];
+}
+
+// The byte for a code point, or nothing when the code page lacks it.
+constexpr std::optional<std::uint8_t> FromUnicode(char32_t cp) {
+  if (cp < 0x80) return static_cast<std::uint8_t>(cp);
+  for (std::size_t i = 0; i < kHigh.size(); ++i) {
+    if (kHigh[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+// Decodes one UTF-8 sequence starting at s[i]; advances i. Returns nothing for
+// malformed input (i then points past the offending byte).
+constexpr std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<std::uint8_t>(s[i++]);
+  if (b0 < 0x80) return b0;
+  int extra = 0;
+  char32_t cp = 0;
+  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; }
+  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; }
+  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; }
+  else return std::nullopt;
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size()) return std::nullopt;
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+    ++i;
+  }
+  constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return cp;
+}
+
+// Appends the UTF-8 form of one byte.
+void AppendUtf8(std::string& out, std::uint8_t byte);
+
+// The whole byte string as UTF-8.
+std::string ToUtf8(std::string_view cp866);
+
+// UTF-8 to code page 866 at run time: characters the code page lacks and
+// malformed sequences are dropped. The Ukrainian і/І become the Latin i/I.
+std::string FromUtf8(std::string_view utf8);
+
+namespace detail {
+
+template <std::size_t N>
+struct Utf8Literal {
+  char chars[N]{};
+  consteval Utf8Literal(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) chars[i] = s[i];
+  }
+  constexpr std::string_view view() const { return {chars, N - 1}; }
+};
+
+template <std::size_t N>
+struct Converted {
+  char bytes[N]{};
+  std::size_t size = 0;
+};
+
+// Not constexpr on purpose: reaching it while compiling a literal is the error.
+inline void CharacterMissingFromCodePage866() {}
+
+template <std::size_t N>
+consteval Converted<N> Convert(const Utf8Literal<N>& lit) {
+  Converted<N> out;
+  const std::string_view s = lit.view();
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto cp = DecodeUtf8(s, i);
+    if (!cp) CharacterMissingFromCodePage866();
+    const auto byte = FromUnicode(*cp);
+    if (!byte) CharacterMissingFromCodePage866();
+    out.bytes[out.size++] = static_cast<char>(*byte);
+  }
+  return out;
+}
+
+template <Utf8Literal L>
+struct Storage {
+  static constexpr Converted<sizeof(L.chars)> value = Convert(L);
+};
+
+}  // namespace detail
+}  // namespace urok::cp866
+
+namespace urok::literals {
+
+// "Текст"_cp: the code page 866 bytes of a UTF-8 literal, as a string_view of
+// static storage.
+template <cp866::detail::Utf8Literal L>
+consteval std::string_view operator""_cp() {
+  return {cp866::detail::Storage<L>::value.bytes, cp866::detail::Storage<L>::value.size};
+}
+
+}  // namespace urok::literals
