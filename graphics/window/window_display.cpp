@@ -1,0 +1,7 @@
+#include "graphics/window/window_display.h"
+
+namespace urok {
+
+std::unique_ptr<GraphicsDisplay> OpenWindowDisplay() { return nullptr; }
+
+}  // namespace urok

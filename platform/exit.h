@@ -1,0 +1,23 @@
+// Ending a program from deep inside a service (Ctrl-Break, a drawing call
+// without graphics, input that ran out) without skipping the clean-up of the
+// terminal and the displays: the service throws ProgramExit, the program's
+// main catches it in RunProgram, and destructors restore everything on the way.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+namespace urok {
+
+struct ProgramExit {
+  int code = 0;
+};
+
+[[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
+
+// Runs a program body and returns its exit code: 0 when it returns normally,
+// the code of a ProgramExit, and 70 after an unexpected exception (with a
+// one-line message on standard error).
+int RunProgram(const std::function<void()>& body);
+
+}  // namespace urok
