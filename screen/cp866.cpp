@@ -1,0 +1,39 @@
+#include "screen/cp866.h"
+
+namespace urok::cp866 {
+
+void AppendUtf8(std::string& out, std::uint8_t byte) {
+  const char32_t cp = ToUnicode(byte);
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char c : text) AppendUtf8(out, static_cast<std::uint8_t>(c));
+  return out;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    auto cp = DecodeUtf8(utf8, i);
+    if (!cp) continue;
+    if (*cp == 0x0456) cp = U'i';
+    if (*cp == 0x0406) cp = U'I';
+    if (const auto byte = FromUnicode(*cp)) out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+}  // namespace urok::cp866
