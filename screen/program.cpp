@@ -1,0 +1,31 @@
+#include "screen/program.h"
+
+#include <unistd.h>
+
+#include "platform/exit.h"
+#include "screen/dump_device.h"
+#include "screen/terminal_device.h"
+
+namespace urok {
+
+ProgramContext::ProgramContext(Settings s) : settings(std::move(s)), shots(settings.shots_dir) {}
+
+std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
+  if (settings.text != TextMode::kDump) {
+    if (auto terminal = OpenTerminalDevice(settings)) return terminal;
+  }
+  return std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
+}
+
+int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
+  ProgramContext context(Settings::FromEnvironment());
+  context.speaker = MakeSpeaker(context.settings);
+  context.device = OpenTextDevice(context.settings);
+  context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
+                                                            context.speaker.get()});
+  const int code = RunProgram([&] { flow(context); });
+  context.screen.reset();  // the last screen is shown or dumped, the terminal restored
+  return code;
+}
+
+}  // namespace urok

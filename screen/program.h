@@ -1,0 +1,35 @@
+// What a program run owns: its settings, shots, speaker, text display and text
+// screen. A program's main hands its flow to RunTextProgram and gets the exit
+// code back; every way out restores the terminal.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/settings.h"
+#include "platform/shots.h"
+#include "platform/speaker.h"
+#include "screen/text_device.h"
+#include "screen/text_screen.h"
+
+namespace urok {
+
+struct ProgramContext {
+  explicit ProgramContext(Settings s);
+  Settings settings;
+  ShotWriter shots;
+  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<TextDevice> device;
+  std::optional<TextScreen> screen;
+};
+
+// The display UROK_TEXT asks for: the terminal when standard input and output
+// are terminals, otherwise the headless dump.
+std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings);
+
+// Starts the text screen service and runs the program's flow. Returns 0 when
+// the flow returns, or the code it ended with (255 after Ctrl-Break).
+int RunTextProgram(const std::function<void(ProgramContext&)>& flow);
+
+}  // namespace urok
