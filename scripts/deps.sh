@@ -1,0 +1,50 @@
+# Debian packages urok needs, and a function that installs the missing ones.
+# Sourced by ./run and ./run-tests.
+
+# To build and run the programs.
+UROK_BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev        # graphics window viewer and speaker tones (loaded only when used)
+  libpng-dev         # graphics shots as PNG
+  console-setup-linux  # the 8x8 console font the graphics text is drawn with
+  libgtest-dev libgmock-dev  # the tests (GoogleTest is found by CMake at configure time)
+  python3            # build-time font converter
+)
+
+# To run every test, the sanitizer build, the fuzzer and the benchmarks.
+UROK_TEST_PACKAGES=(
+  clang libclang-rt-14-dev  # libFuzzer target
+  libbenchmark-dev   # Google Benchmark
+  libncurses-dev     # benchmark peer for terminal output
+  tmux               # end-to-end tests in a real terminal
+  xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
+  hyperfine          # start-up benchmark
+)
+
+urok_missing_packages() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]}"
+}
+
+# urok_install PACKAGE...: installs what is missing; as another user than root
+# prints the command to run and fails.
+urok_install() {
+  local missing
+  missing=$(urok_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "urok needs these Debian packages: $missing" >&2
+    echo "Install them with:  sudo apt-get install -y $missing" >&2
+    return 1
+  fi
+  echo "Installing: $missing" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >&2 || return 1
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing >&2
+}
