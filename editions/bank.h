@@ -244,6 +244,8 @@ inline constexpr QuestionRecord B17 = {
     .correct = 2,
 };
 
+// 69 characters from column 5: the question mark falls one column past the
+// right edge of the question box.
 inline constexpr QuestionRecord B18 = {
     .text_col = 5,
     .text_row = 4,
@@ -341,6 +343,7 @@ inline constexpr QuestionRecord B24 = {
     .correct = 4,
 };
 
+// 91 characters from column 2: the text runs on into the next row of the box.
 inline constexpr QuestionRecord B25 = {
     .text_col = 2,
     .text_row = 3,
