@@ -168,7 +168,7 @@ int TextScreen::NextKey() {
       EndProgram(2);
     }
     Present();
-    if (observer_) observer_->BeforeWait(true);
+    if (observer_) observer_->BeforeWait(false);
     Pump(TextDevice::kForever);
   }
   const int k = keys_.front();
@@ -194,6 +194,7 @@ void TextScreen::ReadLine() {
   CheckBreak();
   Present();
   TakeShot();
+  if (observer_) observer_->BeforeWait(true);
   editor_.Begin();
   echo_cells_.clear();
   for (;;) {

@@ -23,7 +23,8 @@ class Speaker;
 class WaitObserver {
  public:
   virtual ~WaitObserver() = default;
-  // `keyboard` is true for a wait for typed keys, false for a Delay.
+  // `keyboard` is true once when a wait for a typed line begins, false before
+  // every other wait (a Delay, or the next key of a line being typed).
   virtual void BeforeWait(bool keyboard) = 0;
   // False while another display covers the text screen: no text shots then.
   virtual bool TextVisible() const { return true; }
