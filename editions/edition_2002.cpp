@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "editions/variants.h"
 #include "editions/common.h"
+#include "editions/variants.h"
 
 namespace urok::editions {
 namespace {

@@ -91,8 +91,8 @@ TEST(AskOrders, NamedQuestionsStandAtTheirNumbers) {
   for (const auto& c : cases) {
     const Edition edition = EditionOf(c.program);
     ASSERT_EQ(edition.ask_order.size(), 36u) << c.program;
-    EXPECT_EQ(edition.ask_order[static_cast<std::size_t>(c.number - 1)], c.record)
-        << c.program << " question " << c.number << " is " << NameOf(edition.ask_order[static_cast<std::size_t>(c.number - 1)]);
+    const QuestionRecord* asked = edition.ask_order[static_cast<std::size_t>(c.number - 1)];
+    EXPECT_EQ(asked, c.record) << c.program << " question " << c.number << " is " << NameOf(asked);
   }
 }
 
