@@ -12,16 +12,12 @@
 // silence is exact zeros.
 #pragma once
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+inline constexpr int kUrokTonePluginVersion = 1;
+inline constexpr int kUrokToneSampleRate = 44100;
+inline constexpr int kUrokToneBufferSamples = 512;
+inline constexpr int kUrokToneAmplitude = 6000;
 
-enum {
-  kUrokTonePluginVersion = 1,
-  kUrokToneSampleRate = 44100,
-  kUrokToneBufferSamples = 512,
-  kUrokToneAmplitude = 6000,
-};
+extern "C" {
 
 struct UrokToneDevice;  // opaque, owned by the plugin
 
@@ -43,6 +39,4 @@ const struct UrokTonePlugin* urok_tone_plugin(void);
 #define UROK_TONE_PLUGIN_SYMBOL "urok_tone_plugin"
 #define UROK_TONE_PLUGIN_FILE "liburok_audio.so"
 
-#ifdef __cplusplus
-}
-#endif
+}  // extern "C"
