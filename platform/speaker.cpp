@@ -46,8 +46,9 @@ class PluginSpeaker final : public Speaker {
   void Open(int hz) {
     tried_ = true;
     if (plugin_.empty()) return;
-    // The plugin is never unloaded: SDL may leave code of it registered
-    // (threads, atexit handlers) that must stay mapped until the process ends.
+    // The plugin, and with it SDL, is never unloaded: SDL may keep helper
+    // threads of its own after the device closes, and their code must stay
+    // mapped until the process ends.
     void* library = dlopen(plugin_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return;
     using Entry = const UrokTonePlugin* (*)();

@@ -8,7 +8,7 @@
 //
 // Sample format the plugin asks the audio device for, and so also what a test
 // finds in a disk-driver file: signed 16-bit little-endian, mono, 44100 Hz,
-// 512-sample buffers. A tone is a square wave of amplitude kToneAmplitude;
+// 512-sample buffers. A tone is a square wave of amplitude kUrokToneAmplitude;
 // silence is exact zeros.
 #pragma once
 

@@ -4,8 +4,12 @@
 //                                   plugin loaded and a device opened)
 //   platform_speaker_probe latency  with SDL_AUDIODRIVER=disk and
 //                                   SDL_DISKAUDIOFILE=FILE: the time the first
-//                                   Sound takes, and how long after a Sound the
-//                                   tone starts in the file
+//                                   Sound takes, and an estimate of how long
+//                                   after a Sound the tone starts in the file.
+//                                   The estimate maps samples to time by the
+//                                   driver's average pace, so it is good to a
+//                                   few milliseconds only; by design the change
+//                                   lands at the next device buffer.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
