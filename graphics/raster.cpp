@@ -1,0 +1,194 @@
+#include "graphics/raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/font8x8.h"
+
+namespace urok {
+namespace {
+
+constexpr int kW = IndexedFrame::kWidth;
+constexpr int kH = IndexedFrame::kHeight;
+
+// Products of two coordinate differences can pass 2^63 when callers pass
+// coordinates far off the screen.
+__extension__ using Wide = __int128;
+
+std::uint8_t* Row(IndexedFrame& frame, int y) { return frame.pixels.data() + static_cast<std::size_t>(y) * kW; }
+
+void Plot(IndexedFrame& frame, long long x, long long y, std::uint8_t colour) {
+  if (x < 0 || x >= kW || y < 0 || y >= kH) return;
+  Row(frame, static_cast<int>(y))[x] = colour;
+}
+
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+constexpr FillPattern kSolid = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+}  // namespace
+
+Rect Rect::FromCorners(int x1, int y1, int x2, int y2) {
+  const auto [left, right] = std::minmax(x1, x2);
+  const auto [top, bottom] = std::minmax(y1, y2);
+  // The far edge is one past the last pixel; at INT_MAX (far off the screen
+  // anyway) it stays at INT_MAX.
+  return Rect{left, top, ClampToInt(right + 1LL), ClampToInt(bottom + 1LL)};
+}
+
+Rect Rect::Intersect(const Rect& other) const {
+  return Rect{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+              std::min(bottom, other.bottom)};
+}
+
+void FillRect(IndexedFrame& frame, Rect rect, const FillPattern& pattern, std::uint8_t colour) {
+  const Rect r = rect.Intersect(kScreenRect);
+  if (r.empty()) return;
+  const auto width = static_cast<std::size_t>(r.width());
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint8_t* row = Row(frame, y) + r.left;
+    const std::uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
+    if (bits == 0x00 || bits == 0xFF) {
+      std::memset(row, bits == 0x00 ? 0 : colour, width);
+      continue;
+    }
+    std::uint8_t cycle[8];
+    for (int k = 0; k < 8; ++k) cycle[k] = (bits >> (7 - k)) & 1 ? colour : 0;
+    for (int x = r.left; x < r.right; ++x) *row++ = cycle[x & 7];
+  }
+}
+
+void DrawLine(IndexedFrame& frame, Point a, Point b, std::uint8_t colour) {
+  const long long dx = static_cast<long long>(b.x) - a.x;
+  const long long dy = static_cast<long long>(b.y) - a.y;
+  if (std::max(a.x, b.x) < 0 || std::min(a.x, b.x) >= kW || std::max(a.y, b.y) < 0 ||
+      std::min(a.y, b.y) >= kH) {
+    return;
+  }
+  // Step along the major axis one pixel at a time; the minor coordinate of
+  // step i is the ideal one rounded, halves away from `a`. Written in closed
+  // form, the steps can start where the line enters the screen.
+  const bool x_major = std::llabs(dx) >= std::llabs(dy);
+  const long long major0 = x_major ? a.x : a.y;
+  const long long minor0 = x_major ? a.y : a.x;
+  const long long dmajor = x_major ? dx : dy;
+  const long long dminor = x_major ? dy : dx;
+  const long long n = std::llabs(dmajor);
+  const long long smajor = dmajor < 0 ? -1 : 1;
+  const long long sminor = dminor < 0 ? -1 : 1;
+  const long long major_limit = (x_major ? kW : kH) - 1;
+  if (n == 0) {
+    Plot(frame, a.x, a.y, colour);
+    return;
+  }
+  // Steps whose major coordinate is on the screen.
+  long long first = smajor > 0 ? -major0 : major0 - major_limit;
+  long long last = smajor > 0 ? major_limit - major0 : major0;
+  first = std::max(first, 0LL);
+  last = std::min(last, n);
+  const Wide twice_minor = 2 * static_cast<Wide>(std::llabs(dminor));
+  const Wide twice_n = 2 * static_cast<Wide>(n);
+  for (long long i = first; i <= last; ++i) {
+    const auto offset = static_cast<long long>((twice_minor * i + n) / twice_n);
+    const long long major = major0 + smajor * i;
+    const long long minor = minor0 + sminor * offset;
+    if (x_major) Plot(frame, major, minor, colour);
+    else Plot(frame, minor, major, colour);
+  }
+}
+
+namespace {
+
+// The rounded half-height of the ellipse x^2/a^2 + y^2/b^2 = 1 at column x
+// (0 <= x <= a, a > 0): the whole number nearest to b * sqrt(a^2 - x^2) / a,
+// halves rounded up, found exactly with whole numbers.
+long long RoundedOrdinate(long long a, long long b, long long x) {
+  const long long four_q = 4 * b * b * (a * a - x * x);
+  const long long d = a * a;
+  auto y = static_cast<long long>(std::sqrt(static_cast<double>(four_q) / static_cast<double>(4 * d)));
+  while ((2 * y + 1) * (2 * y + 1) * d <= four_q) ++y;
+  while (y > 0 && (2 * y - 1) * (2 * y - 1) * d > four_q) --y;
+  return y;
+}
+
+// The angle of the offset (dx, dy) (screen y downwards) in degrees 0..360,
+// measured on the ellipse's parameter so that the quarters of the arc fall on
+// the axes: x = rx cos t, y = ry sin t.
+double ParameterAngle(long long dx, long long dy, long long rx, long long ry) {
+  if (dx == 0 && dy == 0) return 0.0;
+  if (dy == 0) return dx > 0 ? 0.0 : 180.0;
+  if (dx == 0) return dy < 0 ? 90.0 : 270.0;
+  const double up = static_cast<double>(-dy) * static_cast<double>(rx == 0 ? 1 : rx);
+  const double right = static_cast<double>(dx) * static_cast<double>(ry == 0 ? 1 : ry);
+  double degrees = std::atan2(up, right) * (180.0 / 3.14159265358979323846);
+  if (degrees < 0) degrees += 360.0;
+  // Round off the last bits so that exact directions compare as exact.
+  return std::round(degrees * 1e9) / 1e9;
+}
+
+}  // namespace
+
+void DrawArc(IndexedFrame& frame, Point centre, int start, int end, int rx, int ry,
+             std::uint8_t colour) {
+  const long long a = std::clamp(rx, 0, kMaxRadius);
+  const long long b = std::clamp(ry, 0, kMaxRadius);
+  const long long cx = centre.x;
+  const long long cy = centre.y;
+  if (cx + a < 0 || cx - a >= kW || cy + b < 0 || cy - b >= kH) return;
+
+  const bool whole = end - start >= 360;
+  auto plot4 = [&](long long x, long long y) {
+    const long long offsets[4][2] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
+    for (const auto& o : offsets) {
+      if (!whole) {
+        const double t = ParameterAngle(o[0], o[1], a, b);
+        const bool inside = (t >= start && t <= end) || (t + 360.0 >= start && t + 360.0 <= end);
+        if (!inside) continue;
+      }
+      Plot(frame, cx + o[0], cy + o[1], colour);
+    }
+  };
+
+  if (a == 0 && b == 0) {
+    plot4(0, 0);
+    return;
+  }
+  // One pixel per column where the curve is flat and one per row where it is
+  // steep; together they give a closed outline without gaps.
+  if (a > 0) {
+    for (long long x = 0; x <= a; ++x) plot4(x, RoundedOrdinate(a, b, x));
+  }
+  if (b > 0) {
+    for (long long y = 0; y <= b; ++y) plot4(RoundedOrdinate(b, a, y), y);
+  }
+}
+
+void DrawText(IndexedFrame& frame, Point origin, std::string_view text, int size,
+              std::uint8_t colour) {
+  const long long n = std::clamp(size, 1, kMaxTextSize);
+  const long long cell = 8 * n;
+  const long long top = origin.y;
+  if (top + cell <= 0 || top >= kH) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const long long left = origin.x + static_cast<long long>(i) * cell;
+    if (left >= kW) break;
+    if (left + cell <= 0) continue;
+    const Glyph8x8& glyph = kFont8x8[static_cast<std::uint8_t>(text[i])];
+    for (long long row = 0; row < 8; ++row) {
+      const std::uint8_t bits = glyph[static_cast<std::size_t>(row)];
+      for (long long col = 0; col < 8; ++col) {
+        if (((bits >> (7 - col)) & 1) == 0) continue;
+        const long long x = left + col * n;
+        const long long y = top + row * n;
+        FillRect(frame, Rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + n),
+                             static_cast<int>(y + n)},
+                 kSolid, colour);
+      }
+    }
+  }
+}
+
+}  // namespace urok

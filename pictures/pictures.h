@@ -1,0 +1,25 @@
+// The two illustration programs: the computer set picture and the circles.
+#pragma once
+
+#include "graphics/graph.h"
+
+namespace urok {
+
+// Starts graphics and draws the computer set, or writes "dxdx" and a line end
+// to standard output when graphics cannot start. Returns at once either way;
+// the picture stays on the display after the program ends.
+void RunPcPicture(Graph& graph);
+
+// Starts graphics without checking the result, draws the circles and waits
+// for Enter: a line on `line_fd` (standard input) or CR / LF typed in the
+// display (graph.InputFd()). Without graphics the first Circle ends the
+// program with the service's error.
+void RunRings(Graph& graph, int line_fd);
+
+// Waits until `line_fd` delivers a line end, or `key_fd` a CR or LF or its
+// end (the display went away). When `line_fd` ends it stops being watched,
+// and with nothing left to watch the wait is over. Ctrl-C typed on `key_fd`
+// ends the program with exit code 255. Either descriptor may be -1.
+void WaitForEnter(int line_fd, int key_fd);
+
+}  // namespace urok

@@ -1,0 +1,155 @@
+// The programs as processes: exit codes, standard output, the wait, the shots.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  bool finished = false;
+  int exit_code = -1;
+  std::string out;
+};
+
+// Runs `program` with the given environment settings (the UROK_ ones not
+// given are removed) and `stdin_fd` as its standard input. A program still
+// running after a generous while is killed and reported as not finished.
+Outcome RunProgramFile(const char* program, const std::vector<std::pair<std::string, std::string>>& env, int stdin_fd) {
+  int out_pipe[2];
+  EXPECT_EQ(pipe(out_pipe), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const char* name : {"UROK_GRAPHICS", "UROK_SHOTS", "UROK_TEXT", "UROK_FAST", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      unsetenv(name);
+    }
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    dup2(stdin_fd, STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  Outcome outcome;
+  int status = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      close(out_pipe[0]);
+      return outcome;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  outcome.finished = true;
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out_pipe[0], buffer, sizeof buffer)) > 0) outcome.out.append(buffer, static_cast<std::size_t>(n));
+  close(out_pipe[0]);
+  return outcome;
+}
+
+// Standard input that stays open and empty while the program runs.
+struct SilentInput {
+  SilentInput() { EXPECT_EQ(pipe(fds), 0); }
+  ~SilentInput() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  int fds[2];
+};
+
+// Standard input holding `text` and then its end.
+int InputOf(const std::string& text) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  return fds[0];
+}
+
+std::string FreshDir(const std::string& name) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("urok_pictures_" + name);
+  std::filesystem::remove_all(dir);
+  return dir.string();
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(dir)) return names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The colour of one pixel of a PNG shot, as 0xRRGGBB.
+unsigned PixelOf(const std::string& path, int x, int y) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return 0xFFFFFFFF;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0xFFFFFFFF;
+  const std::size_t i = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
+  return unsigned{pixels[i]} << 16 | unsigned{pixels[i + 1]} << 8 | pixels[i + 2];
+}
+
+TEST(PcPictureProcess, WithoutGraphicsWritesDxdxAndEndsWithCode0) {
+  SilentInput input;
+  const Outcome o = RunProgramFile(UROK_PCPICTURE_BIN, {{"UROK_GRAPHICS", "off"}}, input.fds[0]);
+  ASSERT_TRUE(o.finished);
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.out, "dxdx\n");
+}
+
+TEST(PcPictureProcess, DrawsAndEndsAtOnceLeavingOneShot) {
+  const std::string dir = FreshDir("pcpicture");
+  SilentInput input;  // never read: the program does not wait
+  const Outcome o = RunProgramFile(UROK_PCPICTURE_BIN, {{"UROK_GRAPHICS", "png"}, {"UROK_SHOTS", dir}}, input.fds[0]);
+  ASSERT_TRUE(o.finished);
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.out, "");
+  ASSERT_EQ(FilesIn(dir), std::vector<std::string>{"001-graphics.png"});
+  EXPECT_EQ(PixelOf(dir + "/001-graphics.png", 150, 100), 0xFFFF55u);  // yellow case corner
+  EXPECT_EQ(PixelOf(dir + "/001-graphics.png", 100, 352), 0x555555u);  // dark grey keyboard line
+  EXPECT_EQ(PixelOf(dir + "/001-graphics.png", 0, 0), 0x000000u);
+}
+
+TEST(RingsProcess, WithoutGraphicsWritesTheErrorAndEndsWithCode1WithoutWaiting) {
+  SilentInput input;  // would hold the program forever if it waited
+  const Outcome o = RunProgramFile(UROK_RINGS_BIN, {{"UROK_GRAPHICS", "off"}}, input.fds[0]);
+  ASSERT_TRUE(o.finished);
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
+}
+
+TEST(RingsProcess, WaitsForALineThenEndsWithCode0) {
+  const std::string dir = FreshDir("rings");
+  const int input = InputOf("anything\n");
+  const Outcome o = RunProgramFile(UROK_RINGS_BIN, {{"UROK_GRAPHICS", "png"}, {"UROK_SHOTS", dir}}, input);
+  close(input);
+  ASSERT_TRUE(o.finished);
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.out, "");
+  // One shot at the wait, one at the end.
+  ASSERT_EQ(FilesIn(dir), (std::vector<std::string>{"001-graphics.png", "002-graphics.png"}));
+  EXPECT_EQ(PixelOf(dir + "/001-graphics.png", 360, 280), 0xFFFFFFu);  // right of circle 1
+  EXPECT_EQ(PixelOf(dir + "/001-graphics.png", 340, 280), 0x000000u);  // the common centre
+}
+
+}  // namespace
