@@ -1,0 +1,92 @@
+// Speed of the graphics service's hot paths.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/graph.h"
+#include "graphics/rgb.h"
+
+namespace {
+
+struct StartedGraph {
+  StartedGraph() : shots("") {
+    settings.graphics = urok::GraphicsMode::kPng;
+    graph = std::make_unique<urok::Graph>(settings, shots);
+    int driver = urok::kDetect;
+    int mode = 0;
+    graph->InitGraph(driver, mode, "");
+  }
+  urok::Settings settings;
+  urok::ShotWriter shots;
+  std::unique_ptr<urok::Graph> graph;
+};
+
+// The floor for a full-screen Bar: setting the same bytes with memset.
+void BM_MemsetFrame(benchmark::State& state) {
+  auto frame = std::make_unique<urok::IndexedFrame>();
+  std::uint8_t colour = 1;
+  for (auto _ : state) {
+    std::memset(frame->pixels.data(), colour, frame->pixels.size());
+    benchmark::DoNotOptimize(frame->pixels.data());
+    benchmark::ClobberMemory();
+    colour ^= 3;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * urok::kFramePixels);
+}
+BENCHMARK(BM_MemsetFrame);
+
+void BM_BarFullScreen(benchmark::State& state) {
+  StartedGraph g;
+  const int style = static_cast<int>(state.range(0));
+  int colour = 1;
+  for (auto _ : state) {
+    g.graph->SetFillStyle(style, colour);
+    g.graph->Bar(0, 0, 639, 479);
+    benchmark::DoNotOptimize(g.graph->frame().pixels.data());
+    benchmark::ClobberMemory();
+    colour ^= 3;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * urok::kFramePixels);
+}
+BENCHMARK(BM_BarFullScreen)->Arg(urok::kSolidFill)->Arg(urok::kLineFill)->Arg(urok::kCloseDotFill);
+
+void BM_FrameToRgb(benchmark::State& state) {
+  StartedGraph g;
+  g.graph->SetFillStyle(urok::kCloseDotFill, 9);
+  g.graph->Bar(0, 0, 639, 479);
+  std::vector<std::uint8_t> rgb(urok::kFramePixels * 3);
+  for (auto _ : state) {
+    urok::FrameToRgb(g.graph->frame(), rgb);
+    benchmark::DoNotOptimize(rgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameToRgb)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameToXrgb(benchmark::State& state) {
+  StartedGraph g;
+  g.graph->SetFillStyle(urok::kCloseDotFill, 9);
+  g.graph->Bar(0, 0, 639, 479);
+  std::vector<std::uint32_t> xrgb(urok::kFramePixels);
+  for (auto _ : state) {
+    urok::FrameToXrgb(g.graph->frame(), xrgb);
+    benchmark::DoNotOptimize(xrgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameToXrgb)->Unit(benchmark::kMicrosecond);
+
+void BM_Circles(benchmark::State& state) {
+  StartedGraph g;
+  for (auto _ : state) {
+    for (int r = 10; r <= 230; r += 10) g.graph->Circle(320, 240, r);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Circles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
