@@ -1,7 +1,325 @@
 #include "screen/terminal_device.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/exit.h"
+#include "screen/keys.h"
+
 namespace urok {
 
-std::unique_ptr<TextDevice> OpenTerminalDevice(const Settings&) { return nullptr; }
+termios RawMode(const termios& original) {
+  termios raw = original;
+  // Input: no Ctrl-S/Ctrl-Q flow control, so both reach the line editor
+  // (Ctrl-S erases a character); Enter arrives as the CR it is, nothing is
+  // translated or stripped to 7 bits, and a line break is not a signal.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  // Output: no post-processing; the frames say "\r\n" themselves.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // Local: no echo and no line buffering (the program echoes and edits);
+  // Ctrl-C, Ctrl-Z and Ctrl-\ raise no signal and Ctrl-V/Ctrl-O are not
+  // special: they all arrive as keys, Ctrl-C as the break key.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // A read returns as soon as one byte is there; poll() says when that is.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+TerminalDevice::TerminalDevice(const Options& options)
+    : options_(options),
+      charset_(options.codeset),
+      encoder_(charset_, OutputOptions{!options.no_color, TerminalRepeats(options.term)}) {
+  tty_.fd = options.in_fd;
+  tty_.converter = std::make_unique<InputConverter>(options.codeset);
+}
+
+std::unique_ptr<TerminalDevice> TerminalDevice::Open(const Options& options) {
+  if (!isatty(options.in_fd) || !isatty(options.out_fd)) return nullptr;
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(options));
+  if (!device->Start()) return nullptr;
+  return device;
+}
+
+TerminalDevice::~TerminalDevice() { Restore(); }
+
+bool TerminalDevice::Start() {
+  if (tcgetattr(options_.in_fd, &saved_) != 0) return false;
+  signals_ = std::make_unique<SignalWatch>();
+  undo_.emplace_back([this] { signals_.reset(); });
+  EnterRaw();
+  undo_.emplace_back([this] {
+    DisarmEmergencyRestore();
+    tcsetattr(options_.in_fd, TCSANOW, &saved_);
+  });
+  size_ = Size();
+  if (TooSmall(size_)) {
+    // Ask the terminal to grow, and give it a moment to do so.
+    WriteAll(GrowRequest(size_));
+    const std::int64_t until = NowMs() + options_.grow_wait_ms;
+    while (TooSmall(size_) && NowMs() < until) {
+      poll(nullptr, 0, 10);
+      size_ = Size();
+    }
+  }
+  return true;
+}
+
+void TerminalDevice::EnterRaw() {
+  const termios raw = RawMode(saved_);
+  // TCSANOW, not TCSAFLUSH: keys typed before the program started stay.
+  tcsetattr(options_.in_fd, TCSANOW, &raw);
+  ArmEmergencyRestore(options_.in_fd, options_.out_fd, saved_, ScreenEncoder::Leave());
+}
+
+void TerminalDevice::Restore() {
+  while (!undo_.empty()) {
+    const auto undo = std::move(undo_.back());
+    undo_.pop_back();
+    undo();
+  }
+}
+
+TerminalSize TerminalDevice::Size() const {
+  winsize ws{};
+  if (ioctl(options_.out_fd, TIOCGWINSZ, &ws) != 0) return {};
+  return {ws.ws_col, ws.ws_row};
+}
+
+void TerminalDevice::WriteAll(std::string_view bytes) {
+  while (!bytes.empty() && !output_failed_) {
+    const ssize_t n = ::write(options_.out_fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{options_.out_fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      output_failed_ = true;  // the terminal is gone
+    }
+  }
+}
+
+void TerminalDevice::MarkDrawn() {
+  if (drawn_) return;
+  drawn_ = true;
+  // Leaving: colours reset, the cursor below the screen and visible.
+  undo_.emplace_back([this] { WriteAll(ScreenEncoder::Leave()); });
+}
+
+void TerminalDevice::Draw() {
+  if (!have_last_ || TooSmall(size_)) return;
+  const std::string frame = encoder_.Frame(last_);
+  if (frame.empty()) return;
+  MarkDrawn();
+  WriteAll(frame);
+}
+
+bool TerminalDevice::HandleSignals() {
+  std::uint64_t bits = signals_ ? signals_->Take() : 0;
+  if (bits == 0) return false;
+  const auto has = [&bits](int signo) { return (bits & SignalWatch::Bit(signo)) != 0; };
+  if (has(SIGINT)) {
+    break_requested_ = true;
+    breaking_ = true;
+  }
+  for (const int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+    // Ends the program the ordinary way: the screen service unwinds and the
+    // terminal is restored on the way out.
+    if (has(signo)) EndProgram(128 + signo);
+  }
+  if (has(SIGTSTP)) {
+    Suspend();
+    bits |= signals_->Take();
+  }
+  if (has(SIGCONT)) {
+    // Whoever had the terminal meanwhile may have changed its modes.
+    EnterRaw();
+    encoder_.Invalidate();
+    size_ = Size();
+  }
+  if (has(SIGWINCH)) {
+    size_ = Size();
+    encoder_.Invalidate();
+    if (!TooSmall(size_)) notice_shown_ = false;
+  }
+  return true;
+}
+
+void TerminalDevice::Suspend() {
+  if (drawn_) WriteAll(ScreenEncoder::Leave());
+  DisarmEmergencyRestore();
+  tcsetattr(options_.in_fd, TCSANOW, &saved_);
+  signals_->StopSelf();
+  EnterRaw();
+  size_ = Size();
+  encoder_.Invalidate();
+}
+
+void TerminalDevice::HoldWhileTooSmall() {
+  while (TooSmall(size_) && !breaking_ && !tty_ended_) {
+    if (!notice_shown_) {
+      MarkDrawn();
+      WriteAll(TooSmallNotice(charset_, size_));
+      notice_shown_ = true;
+    }
+    // Keys typed meanwhile are kept for later; Ctrl-C stops the wait.
+    pollfd fds[2] = {{signals_->wake_fd(), POLLIN, 0}, {tty_.fd, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (!ReadFrom(tty_, held_keys_)) tty_ended_ = true;
+      if (std::find(held_keys_.begin(), held_keys_.end(), key::kBreak) != held_keys_.end()) {
+        breaking_ = true;
+      }
+    }
+    HandleSignals();
+  }
+  if (!TooSmall(size_) && notice_shown_) {
+    notice_shown_ = false;
+    encoder_.Invalidate();
+  }
+}
+
+void TerminalDevice::Present(const ScreenImage& image) {
+  last_ = image;
+  have_last_ = true;
+  HandleSignals();
+  if (!breaking_) HoldWhileTooSmall();
+  Draw();
+}
+
+std::int64_t TerminalDevice::NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool TerminalDevice::ReadFrom(Source& source, std::vector<int>& keys) {
+  char chunk[4096];
+  const ssize_t n = ::read(source.fd, chunk, sizeof chunk);
+  if (n == 0) return false;
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  const std::string_view raw(chunk, static_cast<std::size_t>(n));
+  if (source.converter) {
+    source.decoder.Feed(source.converter->Convert(raw), keys);
+  } else {
+    source.decoder.Feed(raw, keys);
+  }
+  // Bytes held back (a lone Esc, a sequence begun) wait a short time for the
+  // rest; every new byte starts that time anew.
+  source.esc_since = source.decoder.pending() ? NowMs() : -1;
+  return true;
+}
+
+void TerminalDevice::ExpireEsc(Source& source, std::vector<int>& keys, std::int64_t now) {
+  if (source.esc_since < 0 || now - source.esc_since < options_.esc_timeout_ms) return;
+  source.decoder.Flush(keys);
+  source.esc_since = -1;
+}
+
+bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
+  const std::size_t before = keys.size();
+  keys.insert(keys.end(), held_keys_.begin(), held_keys_.end());
+  held_keys_.clear();
+  bool polled = false;
+  std::vector<pollfd> fds;
+  for (;;) {
+    if (HandleSignals()) {
+      if (!breaking_) HoldWhileTooSmall();
+      Draw();  // after a resize or a continue: the whole screen again
+      keys.insert(keys.end(), held_keys_.begin(), held_keys_.end());
+      held_keys_.clear();
+    }
+    if (break_requested_ || keys.size() > before) return true;
+
+    const std::int64_t now = NowMs();
+    ExpireEsc(tty_, keys, now);
+    for (auto& source : extra_) ExpireEsc(*source, keys, now);
+    if (keys.size() > before) return true;
+
+    const bool inputs_left = !tty_ended_ || !extra_.empty();
+    if (deadline_ms == kForever && !inputs_left) return false;
+    std::int64_t timeout = -1;  // no deadline: block until something comes
+    if (deadline_ms != kForever) timeout = std::max<std::int64_t>(0, deadline_ms - now);
+    const auto esc_wait = [&](const Source& source) {
+      if (source.esc_since < 0) return;
+      const std::int64_t left = std::max<std::int64_t>(0, source.esc_since + options_.esc_timeout_ms - now);
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    };
+    esc_wait(tty_);
+    for (const auto& source : extra_) esc_wait(*source);
+    const bool esc_waiting = tty_.esc_since >= 0 ||
+        std::any_of(extra_.begin(), extra_.end(), [](const auto& s) { return s->esc_since >= 0; });
+    if (polled && timeout == 0 && !esc_waiting) return inputs_left;
+
+    fds.clear();
+    fds.push_back({signals_->wake_fd(), POLLIN, 0});
+    if (!tty_ended_) fds.push_back({tty_.fd, POLLIN, 0});
+    for (const auto& source : extra_) fds.push_back({source->fd, POLLIN, 0});
+    const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX)));
+    polled = true;
+    if (ready < 0 && errno != EINTR) return inputs_left;
+    if (ready <= 0) continue;
+    for (const pollfd& p : fds) {
+      if (p.fd == signals_->wake_fd() || !(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+      if (p.fd == tty_.fd && !tty_ended_) {
+        if (!ReadFrom(tty_, keys)) tty_ended_ = true;
+        continue;
+      }
+      const auto it = std::find_if(extra_.begin(), extra_.end(), [&](const auto& s) { return s->fd == p.fd; });
+      if (it == extra_.end()) continue;
+      if ((p.revents & POLLNVAL) || !ReadFrom(**it, keys)) extra_.erase(it);
+    }
+  }
+}
+
+bool TerminalDevice::BreakRequested() {
+  HandleSignals();
+  return std::exchange(break_requested_, false);
+}
+
+void TerminalDevice::AddInput(int fd) {
+  auto source = std::make_unique<Source>();
+  source->fd = fd;  // a window sends UTF-8 whatever the locale says
+  extra_.push_back(std::move(source));
+}
+
+void TerminalDevice::RemoveInput(int fd) {
+  std::erase_if(extra_, [fd](const auto& s) { return s->fd == fd; });
+}
+
+void TerminalDevice::Finish(const ScreenImage& image) {
+  if (finished_) return;
+  finished_ = true;
+  last_ = image;
+  have_last_ = true;
+  try {
+    Draw();
+  } catch (...) {
+    // Whatever happens, the terminal is restored below.
+  }
+  Restore();
+}
+
+std::unique_ptr<TextDevice> OpenTerminalDevice(const Settings& settings) {
+  TerminalDevice::Options options;
+  options.in_fd = STDIN_FILENO;
+  options.out_fd = STDOUT_FILENO;
+  options.codeset = LocaleCodeset();
+  const char* term = std::getenv("TERM");
+  options.term = term ? term : "";
+  options.no_color = settings.no_color;
+  return TerminalDevice::Open(options);
+}
 
 }  // namespace urok
