@@ -55,9 +55,12 @@ void FillRect(IndexedFrame& frame, Rect rect, const FillPattern& pattern, std::u
       std::memset(row, bits == 0x00 ? 0 : colour, width);
       continue;
     }
+    // The row's eight pixels starting at r.left, copied eight at a time.
     std::uint8_t cycle[8];
-    for (int k = 0; k < 8; ++k) cycle[k] = (bits >> (7 - k)) & 1 ? colour : 0;
-    for (int x = r.left; x < r.right; ++x) *row++ = cycle[x & 7];
+    for (int k = 0; k < 8; ++k) cycle[k] = (bits >> (7 - ((r.left + k) & 7))) & 1 ? colour : 0;
+    std::size_t x = 0;
+    for (; x + 8 <= width; x += 8) std::memcpy(row + x, cycle, 8);
+    std::memcpy(row + x, cycle, width - x);
   }
 }
 
