@@ -1,0 +1,121 @@
+#!/bin/bash
+# The terminal display through a real terminal: tmux runs the typing demo, keys
+# are sent with send-keys, the screen is read with capture-pane.
+#
+#   terminal_e2e.sh path/to/typing_demo
+#
+# Exits 0 when every check passes, 1 on the first failure (with the screen
+# shown), 77 when tmux is missing. Every wait is bounded.
+set -u
+
+demo=${1:?usage: terminal_e2e.sh path/to/typing_demo}
+if ! command -v tmux >/dev/null; then
+  echo "tmux is not installed: skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+socket="urok-e2e-$$"
+T() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  T kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cat >"$work/tmux.conf" <<'EOF'
+set -g default-terminal tmux-256color
+set -g escape-time 0
+set -g status off
+EOF
+
+screen() { T capture-pane -p -t e2e; }
+fail() {
+  echo "FAIL: $*"
+  echo "---- screen ----"
+  screen
+  echo "----------------"
+  exit 1
+}
+# Waits up to 10 s until the screen shows the text.
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waited for: $1"
+}
+row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+expect_row() {
+  local want=$2
+  for _ in $(seq 50); do
+    [ "$(row "$1")" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "row $1 is '$(row "$1")', expected '$want'"
+}
+
+# One run of the demo in a shell, recording the terminal modes before and
+# after and the exit code.
+cat >"$work/run.sh" <<EOF
+stty -g >"$work/stty.before"
+"$demo"
+echo "EXIT=\$?"
+stty -g >"$work/stty.after"
+EOF
+
+# An 80x24 terminal first: tmux does not grow on request, so the notice shows.
+T new-session -d -s e2e -x 80 -y 24 -e LANG=C.UTF-8 "bash --norc --noprofile"
+T send-keys -t e2e "bash $work/run.sh" Enter
+wait_for "Please enlarge the terminal to 80×25"
+screen | grep -qF "Збільшіть вікно терміналу до 80×25" || fail "no Ukrainian notice"
+T resize-window -t e2e -x 90 -y 30
+wait_for "Прiзвище:"
+
+# Colours: black on cyan heading, yellow on blue window.
+colours=$(T capture-pane -p -e -t e2e)
+for sgr in "[30m" "[46m" "[93m" "[44m"; do
+  grep -qF -- "$sgr" <<<"$colours" || fail "colour code $sgr missing"
+done
+
+# Typing wraps in the 20-column window; Backspace goes back across the wrap.
+T send-keys -t e2e -l "Abcdefghijklmnopqrstuvwxyz"
+expect_row 3 "    Прiзвище: Abcdefghij"
+expect_row 4 "    klmnopqrstuvwxyz"
+for _ in $(seq 17); do T send-keys -t e2e BSpace; done
+expect_row 3 "    Прiзвище: Abcdefghi"
+expect_row 4 ""
+# Esc erases the whole line; then a Cyrillic surname and Enter.
+T send-keys -t e2e Escape
+expect_row 3 "    Прiзвище:"
+T send-keys -t e2e -l "Бондар"
+T send-keys -t e2e Enter
+wait_for "Ви ввели: Бондар"
+colours=$(T capture-pane -p -e -t e2e)
+grep -qF -- "[5m" <<<"$colours" || fail "no blinking text"
+grep -qF -- "[41m" <<<"$colours" || fail "no red background"
+
+# Ctrl-C at the last wait: "^C", exit code 255, the terminal as it was.
+T send-keys -t e2e C-c
+wait_for "EXIT=255"
+screen | grep -qF "^C" || fail "no ^C"
+# The last screen stays and the shell goes on below its 25 rows.
+exit_row=$(screen | grep -n "EXIT=255" | cut -d: -f1)
+[ "$exit_row" -gt 25 ] || fail "the shell wrote on row $exit_row, inside the screen"
+screen | grep -qF "Ви ввели: Бондар" || fail "the last screen did not stay"
+for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
+
+# A second run that ends normally: exit code 0, modes unchanged again.
+rm -f "$work/stty.after"
+T send-keys -t e2e "clear; bash $work/run.sh" Enter
+wait_for "Прiзвище:"
+T send-keys -t e2e -l "Ok"
+T send-keys -t e2e Enter
+wait_for "Ви ввели: Ok"
+T send-keys -t e2e Enter
+wait_for "EXIT=0"
+for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after a normal end"
+
+echo "terminal end-to-end: all checks passed"
