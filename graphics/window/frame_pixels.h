@@ -19,7 +19,11 @@ constexpr std::uint32_t ToArgb(Rgb c) {
 std::array<std::uint32_t, 16> FramePalette(const IndexedFrame& frame);
 
 // Writes the whole frame as ARGB8888 pixels, row after row, `pitch` bytes
-// apart (at least 640 * 4). Indices are taken modulo 16.
+// apart (at least 640 * 4). Indices are taken modulo 16. Uses byte shuffles
+// where the processor has them (x86 with SSSE3), else FrameToArgbPortable.
 void FrameToArgb(const IndexedFrame& frame, void* pixels, std::size_t pitch);
+
+// The same with a plain table lookup per pixel.
+void FrameToArgbPortable(const IndexedFrame& frame, void* pixels, std::size_t pitch);
 
 }  // namespace urok

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/window/tests/test_frames.h"
@@ -30,13 +31,22 @@ TEST(FramePalette, BackgroundColoursIndexZeroOnly) {
   }
 }
 
+using Converter = void (*)(const IndexedFrame&, void*, std::size_t);
+
+struct ConverterCase {
+  const char* name;
+  Converter convert;
+};
+
+class FrameToArgbTest : public ::testing::TestWithParam<ConverterCase> {};
+
 // Every pixel of the frame lands at its place in rows `pitch` bytes apart, and
 // the bytes between rows are left alone.
-TEST(FrameToArgb, ConvertsEveryPixelIntoPitchedRows) {
+TEST_P(FrameToArgbTest, ConvertsEveryPixelIntoPitchedRows) {
   const IndexedFrame frame = testing::PatternFrame(5);
   constexpr std::size_t kPitch = IndexedFrame::kWidth * 4 + 24;
   std::vector<unsigned char> buffer(kPitch * IndexedFrame::kHeight, 0xEE);
-  FrameToArgb(frame, buffer.data(), kPitch);
+  GetParam().convert(frame, buffer.data(), kPitch);
 
   int wrong = 0;
   for (int y = 0; y < IndexedFrame::kHeight; ++y) {
@@ -57,18 +67,23 @@ TEST(FrameToArgb, ConvertsEveryPixelIntoPitchedRows) {
 }
 
 // Indices outside 0..15 never read past the palette: they wrap.
-TEST(FrameToArgb, WrapsIndicesAboveFifteen) {
+TEST_P(FrameToArgbTest, WrapsIndicesAboveFifteen) {
   IndexedFrame frame;
   frame.background = 2;
   frame.pixels[0] = 17;   // as 1
   frame.pixels[1] = 16;   // as 0, the background
   frame.pixels[2] = 255;  // as 15
   std::vector<std::uint32_t> out(IndexedFrame::kWidth * IndexedFrame::kHeight);
-  FrameToArgb(frame, out.data(), IndexedFrame::kWidth * 4);
+  GetParam().convert(frame, out.data(), IndexedFrame::kWidth * 4);
   EXPECT_EQ(out[0], ToArgb(kPcPalette[1]));
   EXPECT_EQ(out[1], ToArgb(kPcPalette[2]));
   EXPECT_EQ(out[2], ToArgb(kPcPalette[15]));
 }
+
+INSTANTIATE_TEST_SUITE_P(Converters, FrameToArgbTest,
+                         ::testing::Values(ConverterCase{"Fastest", FrameToArgb},
+                                           ConverterCase{"Portable", FrameToArgbPortable}),
+                         [](const ::testing::TestParamInfo<ConverterCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace urok
