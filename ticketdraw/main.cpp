@@ -1,0 +1,4 @@
+#include "screen/program.h"
+#include "ticketdraw/ticketdraw.h"
+
+int main() { return urok::RunTextProgram(urok::ticketdraw::Run); }

@@ -1,0 +1,241 @@
+#include "ticketdraw/ticketdraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graphics/graph.h"
+#include "platform/exit.h"
+#include "platform/random.h"
+#include "platform/shots.h"
+#include "screen/cp866.h"
+#include "screen/scripted_device.h"
+#include "screen/text_screen.h"
+
+namespace urok {
+namespace {
+
+using namespace urok::literals;
+
+std::string Row(const ScreenImage& image, int row) {
+  std::string bytes = RowBytes(image, row);
+  bytes.erase(bytes.find_last_not_of(' ') + 1);
+  return cp866::ToUtf8(bytes);
+}
+
+std::uint8_t Attr(const ScreenImage& image, int x, int y) { return image.at(x - 1, y - 1).attr; }
+
+// The ticket number a pass left at columns 50-51 of row 10.
+int TicketShown(const ScreenImage& image) {
+  const std::string row = RowBytes(image, 10);
+  return std::stoi(row.substr(49, 2));
+}
+
+struct Pass {
+  const char* name;
+  std::vector<std::string> lines;  // surname, Enter, Enter, answer, [extra Enter]
+  bool goes_on;
+  std::size_t left_over;  // lines still waiting afterwards
+};
+
+class DrawLoop : public ::testing::TestWithParam<Pass> {};
+
+TEST_P(DrawLoop, AnswersDecideWhetherToGoOn) {
+  ScriptedDevice device;
+  TextScreen screen(device);
+  Random random(7u);
+  for (const auto& line : GetParam().lines) device.TypeLine(line);
+  device.TypeLine("sentinel");
+  EXPECT_EQ(ticketdraw::DrawForOnePupil(screen, random), GetParam().goes_on) << GetParam().name;
+  EXPECT_EQ(device.waiting(), GetParam().left_over + 1) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DrawLoop,
+    ::testing::Values(Pass{"Y", {"Ivan", "", "", "Y"}, true, 0}, Pass{"y", {"Ivan", "", "", "yes"}, true, 0},
+                      Pass{"Te", {"Ivan", "", "", "Т"}, true, 0}, Pass{"te", {"Ivan", "", "", "так"}, true, 0},
+                      Pass{"N", {"Ivan", "", "", "N"}, false, 0}, Pass{"n", {"Ivan", "", "", "no"}, false, 0},
+                      Pass{"En", {"Ivan", "", "", "Н"}, false, 0}, Pass{"en", {"Ivan", "", "", "нi"}, false, 0},
+                      // Anything else, or an empty line, takes one more Enter.
+                      Pass{"other", {"Ivan", "", "", "q", "x"}, false, 0},
+                      Pass{"empty", {"Ivan", "", "", "", ""}, false, 0},
+                      // Latin look-alikes of the Cyrillic letters are other characters.
+                      Pass{"latin H", {"Ivan", "", "", "H", ""}, false, 0},
+                      Pass{"latin T", {"Ivan", "", "", "T", ""}, false, 0}),
+    [](const ::testing::TestParamInfo<Pass>& param_info) {
+      std::string name = param_info.param.name;
+      for (char& c : name) if (c == ' ') c = '_';
+      return name;
+    });
+
+TEST(DrawLoop, ScreensOfOnePass) {
+  ScriptedDevice device;
+  TextScreen screen(device);
+  Random random(3u);
+  device.TypeLine("Петренко");
+  device.TypeLine("");
+  device.TypeLine("");
+  device.TypeLine("N");
+  ticketdraw::DrawForOnePupil(screen, random);
+  const ScreenImage& image = screen.image();
+  EXPECT_EQ(RowBytes(image, 10).substr(0, 49), std::string(19, ' ') + std::string("Петренко  Ваш номер бiлета "_cp) + "   ");
+  EXPECT_EQ(Attr(image, 20, 10), 0x74);  // red surname on light grey
+  EXPECT_EQ(Attr(image, 30, 10), 0x7E);  // yellow text
+  EXPECT_EQ(Attr(image, 50, 10), 0xF9);  // blinking light blue number
+  EXPECT_EQ(Attr(image, 51, 10), 0xF9);
+  EXPECT_EQ(Row(image, 23), "                       Продовжити  (Y/N)  N");
+  EXPECT_EQ(Attr(image, 24, 23), 0x71);
+  // The answer echoes light grey on light grey.
+  EXPECT_EQ(Attr(image, 43, 23), 0x77);
+  EXPECT_EQ(image.at(42, 22).ch, 'N');
+  const int ticket = TicketShown(image);
+  EXPECT_GE(ticket, 0);
+  EXPECT_LE(ticket, 20);
+}
+
+TEST(DrawLoop, PromptScreenAndLongSurname) {
+  ScriptedDevice device;
+  TextScreen screen(device);
+  Random random(3u);
+  const std::string sixty(60, 'S');
+  device.TypeLine(sixty);
+  device.TypeLine("");
+  device.TypeLine("");
+  device.TypeLine("N");
+  // Stop right after the prompt line with the surname is drawn: Ctrl-C at the
+  // second wait leaves that screen for inspection.
+  ScriptedDevice probe;
+  TextScreen probe_screen(probe);
+  probe.TypeLine(sixty);
+  probe.Type("\x03");
+  EXPECT_THROW(ticketdraw::DrawForOnePupil(probe_screen, random), ProgramExit);
+  const ScreenImage& prompt = probe.shown();
+  EXPECT_EQ(Row(prompt, 10), "                   Ваше прiзвище  " + sixty.substr(0, 46));
+  EXPECT_EQ(Row(prompt, 11), sixty.substr(46));
+  EXPECT_EQ(Attr(prompt, 35, 10), 0x0C);  // light red echo on the start-up background
+  // The surname is cut to 45 characters; the line runs on into row 21.
+  const std::string line = cp866::FromUtf8("Натиснiть, " + std::string(45, 'S') + ", для вибору бiлета  <ENTER> ");
+  EXPECT_EQ(RowBytes(prompt, 20), std::string(19, ' ') + line.substr(0, 61));
+  EXPECT_EQ(RowBytes(prompt, 21).substr(0, line.size() - 61), line.substr(61));
+
+  ticketdraw::DrawForOnePupil(screen, random);
+  // The number at columns 50-51 covers part of the 45 characters kept.
+  const std::string row = RowBytes(screen.image(), 10);
+  EXPECT_EQ(row.substr(19, 30), std::string(30, 'S'));
+  EXPECT_EQ(row.substr(51, 13), std::string(13, 'S'));
+  EXPECT_EQ(row.substr(64, 16), "  Ваш номер бiле"_cp);
+  EXPECT_EQ(RowBytes(screen.image(), 11).substr(0, 3), "та "_cp);
+}
+
+TEST(DrawLoop, EmptySurname) {
+  ScriptedDevice device;
+  TextScreen screen(device);
+  Random random(5u);
+  for (const char* line : {"", "", "", "n"}) device.TypeLine(line);
+  ticketdraw::DrawForOnePupil(screen, random);
+  EXPECT_EQ(RowBytes(screen.image(), 10).substr(0, 38), std::string(21, ' ') + std::string("Ваш номер бiлета "_cp));
+}
+
+TEST(DrawLoop, TicketNumbersStayInRangeAndAreUniform) {
+  ScriptedDevice device;
+  TextScreen screen(device);
+  Random random(11u);
+  std::vector<int> counts(21);
+  constexpr int kPasses = 200;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (const char* line : {"Ivan", "", "", pass + 1 < kPasses ? "y" : "n"}) device.TypeLine(line);
+  }
+  for (int pass = 0; pass < kPasses; ++pass) {
+    ticketdraw::DrawForOnePupil(screen, random);
+    const int ticket = TicketShown(screen.image());
+    ASSERT_GE(ticket, 0);
+    ASSERT_LE(ticket, 20);
+    ++counts[static_cast<std::size_t>(ticket)];
+  }
+  // Chi-square over the last frames of 200 passes, 20 degrees of freedom:
+  // 45.3 is the 0.1 % point.
+  double chi = 0;
+  const double expected = kPasses / 21.0;
+  for (const int c : counts) chi += (c - expected) * (c - expected) / expected;
+  EXPECT_LT(chi, 45.3);
+}
+
+// A display that keeps every frame it is shown.
+class RecordingDisplay : public GraphicsDisplay {
+ public:
+  explicit RecordingDisplay(std::vector<IndexedFrame>& frames) : frames_(frames) {}
+  void Present(const IndexedFrame& frame) override { frames_.push_back(frame); }
+
+ private:
+  std::vector<IndexedFrame>& frames_;
+};
+
+TEST(TitleScreens, FramesAtTheTwoWaits) {
+  Settings settings;
+  settings.graphics = GraphicsMode::kWindow;
+  ShotWriter shots("");
+  std::vector<IndexedFrame> frames;
+  Graph graph(settings, shots, [&] { return std::make_unique<RecordingDisplay>(frames); });
+  ScriptedDevice device;
+  TextScreen screen(device);
+  device.TypeLine("");
+  device.TypeLine("");
+  ASSERT_TRUE(ticketdraw::ShowTitleScreens(screen, graph));
+  EXPECT_FALSE(graph.IsActive());
+  EXPECT_EQ(device.NowMs(), (600 + 300 + 200 * 4 + 300 + 200 * 3) + (200 + 300 + 100 + 200 + 400));
+
+  // The last frame shown with each background is that screen finished.
+  const IndexedFrame* first = nullptr;
+  const IndexedFrame* second = nullptr;
+  for (const auto& f : frames) {
+    if (f.background == 2) first = &f;
+    if (f.background == 7) second = &f;
+  }
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // First screen: index 0 shows green on the top row and left column, light
+  // grey border, blue dots on green inside.
+  EXPECT_EQ(first->at(0, 0), 0);
+  EXPECT_EQ(first->at(5, 5), 7);
+  EXPECT_EQ(first->at(639, 479), 7);
+  int blue = 0, clear = 0;
+  for (int y = 300; y < 380; ++y) {
+    for (int x = 300; x < 600; ++x) {
+      const auto index = first->at(x, y);
+      blue += index == 1;
+      clear += index == 0;
+    }
+  }
+  EXPECT_GT(blue, 1000);
+  EXPECT_GT(clear, 1000);
+  EXPECT_EQ(blue + clear, 80 * 300);
+  // Second screen: a double magenta frame, the grey band of lines below the title.
+  EXPECT_EQ(second->at(25, 200), 5);
+  EXPECT_EQ(second->at(27, 200), 5);
+  EXPECT_EQ(second->at(320, 15), 5);
+  EXPECT_EQ(second->at(320, 17), 5);
+  int band_rows = 0;
+  for (int y = 315; y <= 365; ++y) band_rows += second->at(200, y) == 8;
+  EXPECT_GT(band_rows, 0);
+  EXPECT_LT(band_rows, 51);
+  EXPECT_EQ(second->at(5, 5), 0);  // surround in index 0, shown light grey
+}
+
+TEST(TitleScreens, NoGraphicsWritesTheFailureLine) {
+  Settings settings;
+  settings.graphics = GraphicsMode::kOff;
+  ShotWriter shots("");
+  Graph graph(settings, shots);
+  ScriptedDevice device;
+  TextScreen screen(device);
+  EXPECT_FALSE(ticketdraw::ShowTitleScreens(screen, graph));
+  EXPECT_EQ(Row(screen.image(), 1), "ГРАФIЧНИЙ РЕЖИМ НЕ ВСТАНОВЛЕНО");
+  EXPECT_EQ(RowBytes(screen.image(), 1).substr(30, 2), "  ");
+  EXPECT_EQ(screen.WhereY(), 2);
+  EXPECT_EQ(Attr(screen.image(), 1, 1), 0x07);
+}
+
+}  // namespace
+}  // namespace urok

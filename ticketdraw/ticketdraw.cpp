@@ -1,0 +1,222 @@
+#include "ticketdraw/ticketdraw.h"
+
+#include <array>
+#include <string_view>
+
+#include "graphics/graph.h"
+#include "platform/random.h"
+#include "screen/cp866.h"
+#include "screen/program.h"
+#include "screen/text_screen.h"
+
+namespace urok::ticketdraw {
+namespace {
+
+using namespace urok::literals;
+
+constexpr std::string_view kSchool = "Загальноосвiтня школа I-III ступеня"_cp;
+constexpr std::string_view kTown = "N 57 м.Оберiжжя"_cp;
+constexpr std::string_view kAttestation1 = "Державна пiдсумкова"_cp;
+constexpr std::string_view kAttestation2 = "АТЕСТАЦIЯ"_cp;
+constexpr std::string_view kSubject = "IНФОРМАТИКА"_cp;
+constexpr std::string_view kYear = "2006-2007 н.р."_cp;
+constexpr std::string_view kChoice = "Вибiр бiлета"_cp;
+constexpr std::string_view kNoGraphics = "ГРАФIЧНИЙ РЕЖИМ НЕ ВСТАНОВЛЕНО  "_cp;
+
+constexpr std::string_view kSurnamePrompt = "Ваше прiзвище  "_cp;
+constexpr std::string_view kPress = "Натиснiть, "_cp;
+constexpr std::string_view kForTicket = ", для вибору бiлета"_cp;
+constexpr std::string_view kEnter = "  <ENTER> "_cp;
+constexpr std::string_view kYourTicket = "  Ваш номер бiлета "_cp;
+constexpr std::string_view kContinue = "    Продовжити  (Y/N)  "_cp;
+
+// One drawing of a title text: colour, size, pause before it, place, text.
+struct TitleText {
+  int colour;
+  int size;
+  int pause_ms;
+  int x, y;
+  std::string_view text;
+};
+
+// The texts of the first screen after its first two, each drawn twice, the
+// second copy a little lower and to the right in another colour.
+constexpr std::array<TitleText, 9> kFirstScreenTexts = {{
+    {3, 2, 300, 47, 31, kSchool},
+    {3, 2, 0, 231, 51, kTown},
+    {4, 4, 200, 20, 100, kAttestation1},
+    {14, 4, 200, 22, 102, kAttestation1},
+    {4, 4, 200, 150, 170, kAttestation2},
+    {14, 4, 200, 152, 172, kAttestation2},
+    {14, 6, 300, 60, 230, kSubject},
+    {1, 6, 200, 62, 232, kSubject},
+    {8, 2, 200, 200, 400, kYear},
+}};
+
+void DrawTitleText(TextScreen& screen, Graph& graph, const TitleText& t) {
+  graph.SetColor(t.colour);
+  graph.SetTextStyle(0, 0, t.size);
+  if (t.pause_ms > 0) screen.Delay(t.pause_ms);
+  graph.OutTextXY(t.x, t.y, t.text);
+}
+
+void FirstScreen(TextScreen& screen, Graph& graph) {
+  graph.ClearDevice();
+  graph.SetBkColor(3);
+  graph.SetFillStyle(kSolidFill, 7);
+  graph.Bar(1, 1, 639, 479);
+  graph.SetBkColor(2);
+  graph.SetFillStyle(kCloseDotFill, 1);
+  graph.Bar(15, 15, 625, 465);
+  graph.SetColor(14);
+  graph.SetTextStyle(0, 0, 2);
+  screen.Delay(600);
+  screen.NoSound();
+  graph.OutTextXY(46, 30, kSchool);
+  graph.OutTextXY(230, 50, kTown);
+  for (const TitleText& t : kFirstScreenTexts) DrawTitleText(screen, graph, t);
+  // The last copy goes in colour index 0, shown in the background colour,
+  // while a higher tone sounds.
+  graph.SetColor(0);
+  graph.SetTextStyle(0, 0, 2);
+  screen.Sound(666);
+  screen.Delay(200);
+  graph.OutTextXY(201, 401, kYear);
+  screen.NoSound();
+  screen.ReadLn();
+}
+
+void SecondScreen(TextScreen& screen, Graph& graph) {
+  graph.ClearDevice();
+  graph.SetBkColor(15);
+  graph.SetFillStyle(kEmptyFill, 6);
+  graph.Bar(1, 1, 639, 479);
+  graph.SetBkColor(3);
+  graph.SetFillStyle(kCloseDotFill, 13);
+  graph.Bar(25, 15, 615, 465);
+  graph.SetColor(5);
+  screen.Delay(200);
+  graph.Rectangle(25, 15, 615, 465);
+  graph.Rectangle(27, 17, 613, 463);
+  graph.SetColor(4);
+  graph.SetTextStyle(0, 0, 6);
+  screen.Delay(300);
+  graph.OutTextXY(40, 100, kChoice);
+  graph.SetColor(5);
+  graph.SetTextStyle(0, 0, 6);
+  screen.Delay(100);
+  graph.OutTextXY(42, 102, kChoice);
+  graph.SetBkColor(7);
+  screen.Delay(200);
+  screen.Sound(800);
+  graph.SetFillStyle(kLineFill, 8);
+  graph.Bar(125, 315, 415, 365);
+  screen.Delay(400);
+  screen.NoSound();
+  screen.ReadLn();
+}
+
+// While graphics is up, the graphics frame is what the user sees: it is shown
+// before every wait, and the text screen takes no shots.
+class GraphicsOnTop : public WaitObserver {
+ public:
+  explicit GraphicsOnTop(Graph& graph) : graph_(graph) {}
+  void BeforeWait(bool keyboard) override { graph_.Present(keyboard); }
+  bool TextVisible() const override { return !graph_.IsActive(); }
+
+ private:
+  Graph& graph_;
+};
+
+}  // namespace
+
+bool ShowTitleScreens(TextScreen& screen, Graph& graph) {
+  screen.Sound(500);
+  int driver = kDetect;
+  int mode = 0;
+  graph.InitGraph(driver, mode, "");
+  if (graph.GraphResult() != kGrOk) {
+    screen.NoSound();
+    screen.WriteLn(kNoGraphics);
+    return false;
+  }
+  GraphicsOnTop on_top(graph);
+  screen.SetWaitObserver(&on_top);
+  const int keys = graph.InputFd();
+  if (keys >= 0) screen.AddInput(keys);
+  try {
+    FirstScreen(screen, graph);
+    SecondScreen(screen, graph);
+  } catch (...) {
+    screen.SetWaitObserver(nullptr);
+    throw;
+  }
+  if (keys >= 0) screen.RemoveInput(keys);
+  screen.SetWaitObserver(nullptr);
+  graph.ClearDevice();
+  graph.CloseGraph();
+  return true;
+}
+
+bool DrawForOnePupil(TextScreen& screen, Random& random) {
+  screen.ClrScr();
+  screen.GotoXY(20, 10);
+  screen.TextColor(4);
+  screen.Write(kSurnamePrompt);
+  screen.TextColor(12);
+  const std::string surname = screen.ReadText(kSurnameLength);
+  screen.ReadLn();
+  screen.Delay(400);
+  screen.GotoXY(20, 20);
+  screen.TextColor(6);
+  screen.Write(kPress);
+  screen.Write(surname);
+  screen.Write(kForTicket);
+  screen.TextColor(133);
+  screen.Write(kEnter);
+  screen.ReadLn();
+  random.Randomize();
+  screen.TextBackground(7);
+  screen.ClrScr();
+  std::array<double, kFrames> numbers{};
+  for (double& number : numbers) {
+    number = random.Next(kTickets);
+    screen.GotoXY(20, 10);
+    screen.TextColor(4);
+    screen.Write(surname);
+    screen.TextColor(14);
+    screen.Write(kYourTicket);
+    screen.Delay(100);
+    screen.TextColor(137);
+    screen.Write(' ');
+    screen.GotoXY(50, 10);
+    screen.Write(number, 2, 0);
+  }
+  screen.ReadLn();
+  screen.TextColor(1);
+  screen.GotoXY(20, 23);
+  screen.Write(kContinue);
+  screen.TextColor(7);
+  const auto answer = static_cast<unsigned char>(screen.ReadChar());
+  screen.ReadLn();
+  switch (answer) {
+    case 'Y': case 'y': case 146: case 226:  // Y y Т т
+      return true;
+    case 'N': case 'n': case 141: case 173:  // N n Н н
+      return false;
+    default:
+      screen.ReadLn();  // anything else: one more Enter, then the end
+      return false;
+  }
+}
+
+void Run(ProgramContext& context) {
+  TextScreen& screen = *context.screen;
+  Graph graph(context.settings, context.shots);
+  if (!ShowTitleScreens(screen, graph)) return;
+  Random random(context.settings.seed);
+  while (DrawForOnePupil(screen, random)) {
+  }
+}
+
+}  // namespace urok::ticketdraw
