@@ -95,10 +95,14 @@ void BM_OpenWindowDisplay(benchmark::State& state) {
 BENCHMARK(BM_OpenWindowDisplay)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The same window opened directly with SDL in this process: video start,
-// window, renderer, texture, one frame shown, all closed again.
+// window, renderer, texture, one frame shown, all closed again. Argument 1:
+// the software renderer on the X framebuffer, as the viewer uses it; 0: SDL's
+// default renderer (GL).
 void BM_BareSdlWindow(benchmark::State& state) {
   if (!PrivateDisplay(state)) return;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const bool software = state.range(0) == 1;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, software ? "0" : "1");
   const auto frame = Pattern(2);
   std::vector<std::uint32_t> pixels(urok::IndexedFrame::kWidth * urok::IndexedFrame::kHeight);
   for (auto _ : state) {
@@ -108,7 +112,7 @@ void BM_BareSdlWindow(benchmark::State& state) {
     }
     SDL_Window* window = SDL_CreateWindow("urok-window-bench-bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           1280, 960, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              urok::IndexedFrame::kWidth, urok::IndexedFrame::kHeight);
     urok::FrameToArgb(frame, pixels.data(), urok::IndexedFrame::kWidth * 4);
@@ -121,7 +125,7 @@ void BM_BareSdlWindow(benchmark::State& state) {
     SDL_Quit();
   }
 }
-BENCHMARK(BM_BareSdlWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareSdlWindow)->ArgName("software")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -110,7 +110,7 @@ class Viewer {
                                kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) FailToOpen(std::string("SDL_CreateWindow: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, kWidth, kHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = CreateRenderer(driver == "x11");
     if (renderer_ == nullptr) FailToOpen(std::string("SDL_CreateRenderer: ") + SDL_GetError());
     // Whole multiples only, each frame pixel a sharp square, black bars around.
     SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
@@ -126,6 +126,19 @@ class Viewer {
     Render();
     command_event_ = SDL_RegisterEvents(1);
     if (command_event_ == static_cast<Uint32>(-1)) FailToOpen("SDL_RegisterEvents: no user events left");
+  }
+
+  SDL_Renderer* CreateRenderer(bool x11) {
+    // On X11 the software renderer hands its pixels straight to the server
+    // through shared memory. That is plenty for a 640x480 picture and starts
+    // in well under a millisecond, where a GL renderer may take hundreds (with
+    // a software GL, several hundred). SDL_RENDER_DRIVER still overrides.
+    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+    if (x11 && (chosen == nullptr || *chosen == '\0')) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (SDL_Renderer* software = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE)) return software;
+    }
+    return SDL_CreateRenderer(window_, -1, 0);
   }
 
   [[noreturn]] void Run() {
