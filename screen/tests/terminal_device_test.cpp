@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -419,6 +420,28 @@ TEST(TerminalDevice, CtrlCWhileTooSmallStopsTheWait) {
   std::vector<int> keys;
   EXPECT_TRUE(device->WaitKeys(device->NowMs(), keys));
   EXPECT_EQ(keys, std::vector<int>{key::kBreak});
+}
+
+TEST(TerminalDevice, CrashRestoresTheTerminal) {
+  for (const int signo : {SIGSEGV, SIGABRT, SIGFPE}) {
+    Pty pty;
+    const termios before = Modes(pty.slave());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto device = TerminalDevice::Open(On(pty));
+      if (!device) _exit(10);
+      device->Present(ScreenImage{});
+      raise(signo);
+      _exit(11);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // Dies of the signal (or, under a sanitizer, by its report's exit code).
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11)) << signo;
+    EXPECT_TRUE(SameModes(Modes(pty.slave()), before)) << signo;
+    EXPECT_TRUE(pty.WaitFor(ScreenEncoder::Leave())) << signo;
+  }
 }
 
 }  // namespace

@@ -72,6 +72,26 @@ screen | grep -qF "Збільшіть вікно терміналу до 80×25"
 T resize-window -t e2e -x 90 -y 30
 wait_for "Прiзвище:"
 
+# Stopped from outside (SIGTSTP): the terminal modes go back to the shell's
+# while it is stopped; continued (SIGCONT): raw again, the screen repainted,
+# and keys typed while it was stopped are read.
+tty=$(T display -p -t e2e '#{pane_tty}')
+pid=$(pgrep -t "${tty#/dev/}" -f typing_demo | head -1)
+[ -n "$pid" ] || fail "no demo process on $tty"
+kill -TSTP "$pid"
+for _ in $(seq 50); do
+  [ "$(awk '{print $3}' "/proc/$pid/stat")" = T ] && break
+  sleep 0.1
+done
+[ "$(awk '{print $3}' "/proc/$pid/stat")" = T ] || fail "the demo did not stop"
+[ "$(stty -F "$tty" -g)" = "$(cat "$work/stty.before")" ] || fail "modes not restored while stopped"
+T send-keys -t e2e -l "zz"
+kill -CONT "$pid"
+expect_row 3 "    Прiзвище: zz"
+stty -F "$tty" | grep -q -- "-icanon" || fail "not raw again after SIGCONT"
+T send-keys -t e2e BSpace BSpace
+expect_row 3 "    Прiзвище:"
+
 # Colours: black on cyan heading, yellow on blue window.
 colours=$(T capture-pane -p -e -t e2e)
 for sgr in "[30m" "[46m" "[93m" "[44m"; do
