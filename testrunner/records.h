@@ -70,4 +70,23 @@ struct Edition {
   std::span<const GradeBand> grades;
 };
 
+// What the category test writes for one notion: the spaced-out line of its
+// title page and the label in front of the notion's count on the result screen.
+struct NotionLabels {
+  std::string_view title_line;
+  std::string_view result_label;
+};
+
+// Everything that makes a category test program (the pedagogy test). The
+// result screen writes its fixed question total and divides by the constants
+// given here; it does not derive them from the questions asked.
+struct CategoryEdition {
+  std::span<const CategoryQuestionRecord* const> ask_order;
+  TitleTexts title;
+  std::array<NotionLabels, 3> notions{};  // in the order of Notion
+  std::string_view question_total_line;   // the whole "... - 21" line
+  double question_total = 0;              // divisor of the total percentage
+  double questions_per_notion = 0;        // divisor of each notion's percentage
+};
+
 }  // namespace urok

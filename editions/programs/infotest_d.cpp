@@ -1,0 +1,9 @@
+// infotest_d: the informatics control test of its edition.
+#include "editions/editions.h"
+#include "screen/program.h"
+#include "testrunner/test_run.h"
+
+int main() {
+  return urok::RunTextProgram(
+      [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::InfotestD()); });
+}

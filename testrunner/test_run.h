@@ -1,0 +1,19 @@
+// The fixed flow of a test program: opening screens, one question screen per
+// entry of the ask-order, the result screen and a last wait for Enter. The
+// result screen stays visible when the flow returns.
+#pragma once
+
+#include "screen/text_screen.h"
+#include "testrunner/records.h"
+
+namespace urok {
+
+// An informatics test: surname prompt, title page, questions, result screen
+// with the grade line.
+void RunInformaticsTest(TextScreen& screen, const Edition& edition);
+
+// A category test: title page with the notions, questions scored per notion,
+// category result screen. There is no surname prompt.
+void RunCategoryTest(TextScreen& screen, const CategoryEdition& edition);
+
+}  // namespace urok
