@@ -94,7 +94,6 @@ void Graph::ResetState() {
   fill_style_ = kSolidFill;
   fill_colour_ = 15;
   text_size_ = 1;
-  position_ = {};
 }
 
 int Graph::GraphResult() {
@@ -114,7 +113,6 @@ void Graph::RequireActive() const {
 void Graph::ClearDevice() {
   RequireActive();
   frame_->pixels.fill(0);
-  position_ = {};
 }
 
 void Graph::SetBkColor(int colour) {

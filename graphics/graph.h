@@ -118,7 +118,6 @@ class Graph {
   FillStyle fill_style_ = kSolidFill;
   std::uint8_t fill_colour_ = 15;
   int text_size_ = 1;
-  Point position_{};
 };
 
 }  // namespace urok
