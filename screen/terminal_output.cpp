@@ -161,7 +161,11 @@ std::string ScreenEncoder::Frame(const ScreenImage& image) {
       MoveTo(body, x, y);
       SetPen(body, attr);
       const std::size_t plain = glyph.size() * static_cast<std::size_t>(n);
-      const std::size_t rep = options_.repeat && n > 1 ? glyph.size() + Csi(n - 1, 'b').size() : plain;
+      // REP only for ASCII: some emulators (tmux among them) repeat nothing
+      // after a multi-byte character.
+      const bool repeatable = options_.repeat && n > 1 && glyph.size() == 1 &&
+                              static_cast<unsigned char>(glyph[0]) < 0x80;
+      const std::size_t rep = repeatable ? glyph.size() + Csi(n - 1, 'b').size() : plain;
       std::size_t erase = plain;
       if (glyph == " ") {
         // Erasing fills with the current background and leaves the cursor;

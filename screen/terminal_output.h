@@ -23,7 +23,7 @@ int AnsiBackground(int pc_colour);  // 40..47; the background counts mod 8
 
 struct OutputOptions {
   bool color = true;    // false (NO_COLOR): no colour codes; blinking still shows
-  bool repeat = false;  // the terminal knows REP (CSI n b): runs of one character
+  bool repeat = false;  // the terminal knows REP (CSI n b): runs of one ASCII character
 };
 
 // Control sequences the terminal display uses.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "screen/cp866.h"
 #include "screen/terminal_size.h"
+#include "screen/tests/vt_model.h"
 
 namespace urok {
 namespace {
@@ -115,18 +118,17 @@ TEST_F(Changes, BlankRunsAreErasedWithTheBackground) {
   EXPECT_EQ(encoder.Frame(image), Sync("\x1b[8H\x1b[30;46m\x1b[80X\x1b[H"));
 }
 
-TEST(ScreenEncoderRepeat, RunsOfOneCharacter) {
+TEST(ScreenEncoderRepeat, RunsOfOneAsciiCharacter) {
   ScreenImage image;
-  for (int x = 1; x < 79; ++x) image.at(x, 0) = Cell{0xCD, 0x07};  // ═ x78
+  for (int x = 1; x < 79; ++x) image.at(x, 0) = Cell{'-', 0x07};
+  for (int x = 1; x < 5; ++x) image.at(x, 1) = Cell{0xCD, 0x07};  // ═: never repeated
   ScreenEncoder plain(Utf8(), {.color = true, .repeat = false});
   ScreenEncoder repeat(Utf8(), {.color = true, .repeat = true});
   const ScreenImage blank;
   plain.Frame(blank);
   repeat.Frame(blank);
-  std::string run;
-  for (int x = 1; x < 79; ++x) run += "═";
-  EXPECT_EQ(plain.Frame(image), Sync(" " + run + "\r"));
-  EXPECT_EQ(repeat.Frame(image), Sync(" ═\x1b[77b\r"));
+  EXPECT_EQ(plain.Frame(image), Sync(" " + std::string(78, '-') + "\r\n ════\x1b[H"));
+  EXPECT_EQ(repeat.Frame(image), Sync(" -\x1b[77b\r\n ════\x1b[H"));
 }
 
 TEST(ScreenEncoderNoColor, OnlyBlinkIsSent) {
@@ -178,6 +180,50 @@ TEST(TerminalSize, NoticeNamesTheSizeInBothLanguages) {
   EXPECT_NE(notice.find("80×24"), std::string::npos);
   const std::string koi8 = TooSmallNotice(Charset("KOI8-U"), {80, 24});
   EXPECT_NE(koi8.find("80x25"), std::string::npos);  // no × in KOI8-U
+}
+
+// Frames of random edits, fed to a model terminal: after every frame the
+// model shows exactly the image, in every cell and colour, with the cursor
+// where the image has it. Exact terminal sizes and wider ones, with and
+// without REP.
+TEST(ScreenEncoderModel, EveryFrameLeavesTheTerminalShowingTheImage) {
+  for (const auto& [columns, rows, repeat] : {std::tuple{80, 25, false}, {80, 25, true}, {100, 30, true}}) {
+    std::mt19937 random(static_cast<unsigned>(columns + rows + repeat));
+    ScreenEncoder encoder(Utf8(), {.color = true, .repeat = repeat});
+    testing::VtModel terminal(columns, rows);
+    ScreenImage image;
+    const std::uint8_t glyphs[] = {' ', ' ', ' ', 'a', '-', 0xCD, 0xBA, 0x8F, 0xF4, 0xB0, 0x01, 0x1B};
+    for (int frame = 0; frame < 400; ++frame) {
+      const int edits = static_cast<int>(random() % 60);
+      const std::uint8_t attr = static_cast<std::uint8_t>(random());
+      for (int e = 0; e < edits; ++e) {
+        // Runs of one cell, as windows, boxes and blank rows make them.
+        const int x = static_cast<int>(random() % 80);
+        const int y = static_cast<int>(random() % 25);
+        const int length = static_cast<int>(random() % 3 == 0 ? random() % 80 : 1);
+        const Cell cell{glyphs[random() % sizeof glyphs], random() % 2 ? attr : static_cast<std::uint8_t>(random())};
+        for (int k = 0; k < length && x + k < 80; ++k) image.at(x + k, y) = cell;
+      }
+      image.cursor_x = static_cast<int>(random() % 80);
+      image.cursor_y = static_cast<int>(random() % 25);
+      if (random() % 50 == 0) encoder.Invalidate();
+      terminal.Feed(encoder.Frame(image));
+      ASSERT_EQ(terminal.error(), "") << "frame " << frame;
+      for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 80; ++x) {
+          const Cell cell = image.at(x, y);
+          const testing::VtModel::Cell want{ScreenCodePoint(cell.ch), AnsiForeground(cell.attr & 0x0F),
+                                           AnsiBackground(cell.attr >> 4), (cell.attr & 0x80) != 0};
+          testing::VtModel::Cell got = terminal.at(x, y);
+          if (got.ch == ' ') got.fg = want.fg, got.blink = want.blink;  // a blank shows no foreground
+          ASSERT_EQ(got, want) << columns << "x" << rows << " frame " << frame << " cell " << x << "," << y;
+        }
+      }
+      ASSERT_EQ(terminal.cursor_x(), image.cursor_x) << "frame " << frame;
+      ASSERT_EQ(terminal.cursor_y(), image.cursor_y) << "frame " << frame;
+      ASSERT_FALSE(terminal.pending_wrap()) << "frame " << frame;
+    }
+  }
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 # The terminal display through a real terminal: tmux runs the typing demo, keys
 # are sent with send-keys, the screen is read with capture-pane.
 #
-#   terminal_e2e.sh path/to/typing_demo
+#   terminal_e2e.sh path/to/typing_demo [path/to/frame_replay]
 #
 # Exits 0 when every check passes, 1 on the first failure (with the screen
 # shown), 77 when tmux is missing. Every wait is bounded.
 set -u
 
-demo=${1:?usage: terminal_e2e.sh path/to/typing_demo}
+demo=${1:?usage: terminal_e2e.sh path/to/typing_demo [path/to/frame_replay]}
+replay=${2:-}
 if ! command -v tmux >/dev/null; then
   echo "tmux is not installed: skipped"
   exit 77
@@ -137,5 +138,18 @@ T send-keys -t e2e Enter
 wait_for "EXIT=0"
 for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after a normal end"
+
+# The encoder's frames for a run of random edits, shown by tmux, read back
+# exactly as the screen they were made from.
+if [ -n "$replay" ]; then
+  "$replay" "$work/expected.txt" >"$work/frames.bin" || fail "frame_replay failed"
+  # As the display sends them: no output processing (a line feed stays one).
+  T new-session -d -s replay -x 90 -y 30 "stty -opost; cat $work/frames.bin; touch $work/replayed; sleep 60"
+  for _ in $(seq 100); do [ -e "$work/replayed" ] && break; sleep 0.1; done
+  sleep 0.2
+  T capture-pane -p -t replay | head -25 | sed 's/ *$//' >"$work/got.txt"
+  diff "$work/expected.txt" "$work/got.txt" >"$work/diff.txt" || {
+    echo "FAIL: replayed frames differ from the screen"; cat "$work/diff.txt"; exit 1; }
+fi
 
 echo "terminal end-to-end: all checks passed"
