@@ -1,0 +1,83 @@
+// CPU time of a whole informatics test run as a process (surname, title page,
+// 36 answers, result screen, last Enter; headless display, no delays) against
+// the start of a hello-world process, measured the same way.
+//
+// The time reported is the child's user + system CPU time from wait4, so the
+// figures do not depend on how busy the machine is with other work.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Lines of a complete run in which every answer is 2.
+std::string RunInput() {
+  std::string input = "Petrenko\n\n";
+  for (int i = 0; i < 36; ++i) input += "2\n";
+  return input + "\n";
+}
+
+std::string InputFile() {
+  static const std::string path = [] {
+    char name[] = "/tmp/urok_runner_bench_XXXXXX";
+    const int fd = ::mkstemp(name);
+    const std::string input = RunInput();
+    if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
+    ::close(fd);
+    return std::string(name);
+  }();
+  return path;
+}
+
+// Starts `binary` with the run's input on standard input and its output
+// discarded; returns the child's CPU time in seconds, or -1 on failure.
+double ChildCpuSeconds(const std::string& binary) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(InputFile().c_str(), O_RDONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::setenv("UROK_TEXT", "dump", 1);
+    ::setenv("UROK_FAST", "1", 1);
+    ::setenv("UROK_AUDIO", "off", 1);
+    ::unsetenv("UROK_SHOTS");
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void SpawnAndMeasure(benchmark::State& state, const std::string& binary) {
+  for (auto _ : state) {
+    const double cpu = ChildCpuSeconds(binary);
+    if (cpu < 0) {
+      state.SkipWithError(("could not run " + binary).c_str());
+      break;
+    }
+    state.SetIterationTime(cpu);
+  }
+}
+
+void BM_HelloWorldProcess(benchmark::State& state) { SpawnAndMeasure(state, UROK_BENCH_HELLO); }
+void BM_WholeTestRunProcess(benchmark::State& state) { SpawnAndMeasure(state, UROK_BENCH_INFOTEST); }
+
+BENCHMARK(BM_HelloWorldProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeTestRunProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
