@@ -48,19 +48,29 @@ void FillRect(IndexedFrame& frame, Rect rect, const FillPattern& pattern, std::u
   const Rect r = rect.Intersect(kScreenRect);
   if (r.empty()) return;
   const auto width = static_cast<std::size_t>(r.width());
+  // Rows of mixed pixels are copied from blocks: the pattern row from r.left
+  // on, up to eight repeats of its eight pixels. Rows all set or all clear
+  // (every row of the solid and empty fills) need none.
+  std::uint8_t blocks[8][64];
+  const std::size_t span = std::min<std::size_t>(64, width);
+  for (std::size_t row = 0; row < 8; ++row) {
+    if (pattern[row] == 0x00 || pattern[row] == 0xFF) continue;
+    for (std::size_t k = 0; k < span; ++k) {
+      blocks[row][k] = (pattern[row] >> (7 - ((r.left + k) & 7))) & 1 ? colour : 0;
+    }
+  }
   for (int y = r.top; y < r.bottom; ++y) {
-    std::uint8_t* row = Row(frame, y) + r.left;
-    const std::uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
+    std::uint8_t* out = Row(frame, y) + r.left;
+    const auto row = static_cast<std::size_t>(y & 7);
+    const std::uint8_t bits = pattern[row];
     if (bits == 0x00 || bits == 0xFF) {
-      std::memset(row, bits == 0x00 ? 0 : colour, width);
+      std::memset(out, bits == 0x00 ? 0 : colour, width);
       continue;
     }
-    // The row's eight pixels starting at r.left, copied eight at a time.
-    std::uint8_t cycle[8];
-    for (int k = 0; k < 8; ++k) cycle[k] = (bits >> (7 - ((r.left + k) & 7))) & 1 ? colour : 0;
+    const std::uint8_t* block = blocks[row];
     std::size_t x = 0;
-    for (; x + 8 <= width; x += 8) std::memcpy(row + x, cycle, 8);
-    std::memcpy(row + x, cycle, width - x);
+    for (; x + 64 <= width; x += 64) std::memcpy(out + x, block, 64);
+    std::memcpy(out + x, block, width - x);
   }
 }
 
