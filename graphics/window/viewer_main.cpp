@@ -92,6 +92,8 @@ class Viewer {
   void Open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // An ordinary window: let the desktop's compositor keep drawing it.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) FailToOpen(std::string("SDL_Init: ") + SDL_GetError());
     // Without a reachable display SDL falls back to drivers that draw into
     // memory only; a window there would show nothing to anyone.
@@ -118,9 +120,9 @@ class Viewer {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     if (texture_ == nullptr) FailToOpen(std::string("SDL_CreateTexture: ") + SDL_GetError());
 
-    // Black until the first frame, drawn before the window appears so that it
-    // never flashes white.
-    Upload(IndexedFrame{});
+    // Black until the first frame (the slots start zeroed), drawn before the
+    // window appears so that it never flashes white.
+    Upload(shared_->slots[front_]);
     Render();
     SDL_ShowWindow(window_);
     Render();
