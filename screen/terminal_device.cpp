@@ -21,13 +21,13 @@ termios RawMode(const termios& original) {
   termios raw = original;
   // Input: no Ctrl-S/Ctrl-Q flow control, so both reach the line editor
   // (Ctrl-S erases a character); Enter arrives as the CR it is, nothing is
-  // translated or stripped to 7 bits, and a line break is not a signal.
+  // translated or stripped to 7 bits, and a break on the line raises no signal.
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   // Output: no post-processing; the frames say "\r\n" themselves.
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   // Local: no echo and no line buffering (the program echoes and edits);
-  // Ctrl-C, Ctrl-Z and Ctrl-\ raise no signal and Ctrl-V/Ctrl-O are not
-  // special: they all arrive as keys, Ctrl-C as the break key.
+  // Ctrl-C, Ctrl-Z and Ctrl-\ raise no signal and Ctrl-V/Ctrl-O do nothing of
+  // their own: they all arrive as keys, Ctrl-C as the break key.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   // A read returns as soon as one byte is there; poll() says when that is.
   raw.c_cc[VMIN] = 1;
