@@ -5,7 +5,7 @@
 UROK_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev        # graphics window viewer and speaker tones (loaded only when used)
-  libpng-dev         # graphics shots as PNG
+  libpng-dev zlib1g-dev  # graphics shots as PNG; the font converter reads gzipped fonts
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
   libgtest-dev libgmock-dev  # the tests (GoogleTest is found by CMake at configure time)
   python3            # build-time font converter
