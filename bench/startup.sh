@@ -17,6 +17,7 @@ for tool in hyperfine tmux script; do
   command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 1; }
 done
 
+export UROK_AUDIO=off  # the demo's speaker stays silent: nothing to load
 work=$(mktemp -d)
 socket="urok-bench-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
@@ -30,15 +31,50 @@ printf 'Ivanenko\n\n' >"$work/keys"
 
 echo "== start-up: headless (UROK_TEXT=dump), the demo runs to its end"
 hyperfine --warmup 5 --runs 200 \
-  "$work/hello </dev/null >/dev/null" "UROK_TEXT=dump UROK_AUDIO=off $demo <$work/keys >/dev/null"
+  "$work/hello </dev/null >/dev/null" "UROK_TEXT=dump $demo <$work/keys >/dev/null"
 
-echo "== start-up: in a terminal (script's pseudo-terminal), keys typed ahead"
-hyperfine --warmup 3 --runs 50 \
-  "script -qec '$work/hello' /dev/null </dev/null >/dev/null" \
-  "printf 'Ivanenko\r\r' | UROK_AUDIO=off script -qec '$demo' /dev/null >/dev/null"
+echo "== start-up: in a terminal (a pseudo-terminal from a small runner), keys typed ahead"
+# The runner opens a pseudo-terminal, starts the program on it, types the
+# keys at once and reads everything until the program ends. Its own cost is
+# in both figures.
+cat >"$work/ptyrun.c" <<'EOF'
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  (void)argc;
+  int fd;
+  pid_t pid = forkpty(&fd, NULL, NULL, NULL);
+  if (pid == 0) { execv(argv[1], argv + 1); _exit(127); }
+  if (write(fd, "Ivanenko\r\r", 10) != 10) return 1;
+  char buffer[65536];
+  while (read(fd, buffer, sizeof buffer) > 0) {}
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+EOF
+${CC:-cc} -O2 -o "$work/ptyrun" "$work/ptyrun.c" -lutil
+hyperfine -N --warmup 5 --runs 200 \
+  "$work/ptyrun $work/hello" \
+  "$work/ptyrun $demo"
+
+echo "== the demo alone in a pseudo-terminal: from exec to the first screen written"
+if command -v strace >/dev/null; then
+  printf 'Ivanenko\r\r' |
+    script -qec "strace -ttt -e trace=execve,write -o $work/trace $demo" /dev/null >/dev/null
+  awk '/execve\(/ && !start { start = $1 } /write\(1, "\\33\[\?2026h/ && !first { first = $1 }
+       END { printf "exec to first frame: %.2f ms (under strace)\n", (first - start) * 1000 }' "$work/trace"
+else
+  echo "strace is not installed: skipped"
+fi
 
 echo "== CPU while waiting 10 s for a key (tmux)"
 T() { tmux -L "$socket" -f /dev/null "$@"; }
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 T new-session -d -s idle -x 100 -y 30 -e LANG=C.UTF-8 -e UROK_AUDIO=off "$demo"
 T new-window -d -t idle "sleep 60"
 pid=""
@@ -48,9 +84,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 peer=$(pgrep -n -x sleep -P "$(T display -p -t idle:1 '#{pane_pid}')" 2>/dev/null || T display -p -t idle:1 '#{pane_pid}')
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+echo "demo pid $pid (on-CPU since start $(($(cpu_ns "$pid") / 1000)) us), peer (sleep) pid $peer"
 t0=$(cpu_ticks "$pid"); n0=$(cpu_ns "$pid"); p0=$(cpu_ns "$peer")
 sleep 10
 t1=$(cpu_ticks "$pid"); n1=$(cpu_ns "$pid"); p1=$(cpu_ns "$peer")

@@ -177,6 +177,7 @@ void TerminalDevice::HoldWhileTooSmall() {
     // Keys typed meanwhile are kept for later; Ctrl-C stops the wait.
     pollfd fds[2] = {{signals_->wake_fd(), POLLIN, 0}, {tty_.fd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) signals_->Drain();
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       if (!ReadFrom(tty_, held_keys_)) tty_ended_ = true;
       if (std::find(held_keys_.begin(), held_keys_.end(), key::kBreak) != held_keys_.end()) {
@@ -271,7 +272,11 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
     if (ready < 0 && errno != EINTR) return inputs_left;
     if (ready <= 0) continue;
     for (const pollfd& p : fds) {
-      if (p.fd == signals_->wake_fd() || !(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+      if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+      if (p.fd == signals_->wake_fd()) {
+        signals_->Drain();  // the signals themselves are taken at the loop's top
+        continue;
+      }
       if (p.fd == tty_.fd && !tty_ended_) {
         if (!ReadFrom(tty_, keys)) tty_ended_ = true;
         continue;

@@ -138,10 +138,16 @@ SignalWatch::~SignalWatch() {
 int SignalWatch::wake_fd() const { return g_wake[0]; }
 
 std::uint64_t SignalWatch::Take() {
-  char drain[64];
-  while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
-  }
+  // Checked before every screen output: no system call unless a signal came.
+  if (g_pending.load(std::memory_order_relaxed) == 0) return 0;
+  Drain();
   return g_pending.exchange(0);
+}
+
+void SignalWatch::Drain() {
+  char bytes[64];
+  while (g_wake[0] >= 0 && read(g_wake[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 void SignalWatch::StopSelf() {

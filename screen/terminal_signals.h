@@ -29,6 +29,8 @@ class SignalWatch {
   int wake_fd() const;
   // The signals that came since the last call, as a mask of bit (1 << signo).
   std::uint64_t Take();
+  // Empties the wake pipe; called when poll() found it readable.
+  void Drain();
 
   // Stops the process with the default action of SIGTSTP and returns when it
   // is continued. The caller leaves raw mode first and enters it again after.
