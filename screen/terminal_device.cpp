@@ -279,6 +279,10 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
       }
       if (p.fd == tty_.fd && !tty_ended_) {
         if (!ReadFrom(tty_, keys)) tty_ended_ = true;
+        // Ctrl-C: the program ends now, even if the terminal shrinks meanwhile.
+        if (std::find(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end(), key::kBreak) != keys.end()) {
+          breaking_ = true;
+        }
         continue;
       }
       const auto it = std::find_if(extra_.begin(), extra_.end(), [&](const auto& s) { return s->fd == p.fd; });
