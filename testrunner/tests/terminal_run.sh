@@ -11,44 +11,10 @@ set -u
 
 infotest=${1:?usage: terminal_run.sh path/to/infotest_a path/to/pedtest}
 pedtest=${2:?usage: terminal_run.sh path/to/infotest_a path/to/pedtest}
-if ! command -v tmux >/dev/null; then
-  echo "tmux is not installed: skipped"
-  exit 77
-fi
-export LANG=C.UTF-8
+session=run
+# shellcheck source=../../tests/tmux_session.sh
+source "$(dirname "$0")/../../tests/tmux_session.sh"
 
-work=$(mktemp -d)
-socket="urok-runner-$$"
-T() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  T kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-set -g escape-time 0
-set -g status off
-CONF
-
-screen() { T capture-pane -p -t run; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  screen
-  echo "----------------"
-  exit 1
-}
-row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
-# Waits up to 10 s until the screen shows the text.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited for: $1"
-}
 # Waits up to 10 s until row $1 ends with $2.
 wait_row_end() {
   for _ in $(seq 100); do
@@ -57,8 +23,6 @@ wait_row_end() {
   done
   fail "row $1 is '$(row "$1")', expected it to end with '$2'"
 }
-keys() { T send-keys -t run -l "$1"; }
-enter() { T send-keys -t run Enter; }
 
 # Starts a program in a shell that reports its exit code below the screen.
 start() {

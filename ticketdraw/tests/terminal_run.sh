@@ -11,44 +11,10 @@
 set -u
 
 program=${1:?usage: terminal_run.sh path/to/ticketdraw}
-if ! command -v tmux >/dev/null; then
-  echo "tmux is not installed: skipped"
-  exit 77
-fi
-export LANG=C.UTF-8
-
-work=$(mktemp -d)
-socket="urok-ticketdraw-$$"
-T() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  T kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-set -g escape-time 0
-set -g status off
-CONF
-
-screen() { T capture-pane -p -t run; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  screen
-  echo "----------------"
-  ls "$work/shots" 2>/dev/null
-  exit 1
-}
-row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
-wait_for() {
-  for _ in $(seq 150); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited for: $1"
-}
+session=run
+# shellcheck source=../../tests/tmux_session.sh
+source "$(dirname "$0")/../../tests/tmux_session.sh"
+fail_details() { ls "$work/shots" 2>/dev/null; }
 wait_file() {
   for _ in $(seq 150); do
     [ -f "$1" ] && return 0
@@ -56,8 +22,6 @@ wait_file() {
   done
   fail "waited for the shot $1"
 }
-keys() { T send-keys -t run -l "$1"; }
-enter() { T send-keys -t run Enter; }
 
 T new-session -d -s run -x 90 -y 30 \
   "env -u UROK_TEXT UROK_GRAPHICS=png UROK_SHOTS='$work/shots' UROK_FAST=1 UROK_AUDIO=off UROK_SEED=4 \

@@ -10,43 +10,9 @@ set -u
 
 demo=${1:?usage: terminal_e2e.sh path/to/typing_demo [path/to/frame_replay]}
 replay=${2:-}
-if ! command -v tmux >/dev/null; then
-  echo "tmux is not installed: skipped"
-  exit 77
-fi
-
-work=$(mktemp -d)
-socket="urok-e2e-$$"
-T() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  T kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cat >"$work/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -g escape-time 0
-set -g status off
-EOF
-
-screen() { T capture-pane -p -t e2e; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  screen
-  echo "----------------"
-  exit 1
-}
-# Waits up to 10 s until the screen shows the text.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited for: $1"
-}
-row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+session=e2e
+# shellcheck source=../../../tests/tmux_session.sh
+source "$(dirname "$0")/../../../tests/tmux_session.sh"
 expect_row() {
   local want=$2
   for _ in $(seq 50); do
