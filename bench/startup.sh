@@ -4,7 +4,10 @@
 #  1. start-up to the first screen and on to the end, against a hello-world
 #     C++ program (hyperfine): headless, and in a terminal (a pseudo-terminal
 #     made by script(1), keys typed ahead) -- the target is at most 2x;
-#  2. CPU used while the program waits 10 s for a key in tmux, from
+#  2. start-up of a real text program (infotest_a, headless, ending at once)
+#     as built, against the same with SDL2 preloaded: what the text programs
+#     would pay if they linked SDL;
+#  3. CPU used while the program waits 10 s for a key in tmux, from
 #     /proc/PID/stat (utime+stime) and /proc/PID/schedstat, against `sleep`.
 #
 #   bench/startup.sh [build-dir]      (default: build)
@@ -32,6 +35,18 @@ printf 'Ivanenko\n\n' >"$work/keys"
 echo "== start-up: headless (UROK_TEXT=dump), the demo runs to its end"
 hyperfine --warmup 5 --runs 200 \
   "$work/hello </dev/null >/dev/null" "UROK_TEXT=dump $demo <$work/keys >/dev/null"
+
+sdl=$(ldconfig -p | awk '/libSDL2-2.0.so.0 /{print $NF; exit}')
+if [ -x "$build/bin/infotest_a" ] && [ -n "$sdl" ]; then
+  echo "== start-up of infotest_a (headless, input ends at once): as built, and with SDL2 loaded"
+  hyperfine -i --warmup 5 --runs 100 \
+    "UROK_TEXT=dump $build/bin/infotest_a </dev/null >/dev/null 2>&1" \
+    "LD_PRELOAD=$sdl UROK_TEXT=dump $build/bin/infotest_a </dev/null >/dev/null 2>&1"
+  for preload in "" "$sdl"; do
+    rss=$( { LD_PRELOAD=$preload UROK_TEXT=dump /usr/bin/time -f %M "$build/bin/infotest_a" </dev/null >/dev/null 2>/dev/null; } 2>&1 | tail -n1)
+    echo "maximum resident size${preload:+ with SDL2}: ${rss} KB"
+  done
+fi
 
 echo "== start-up: in a terminal (a pseudo-terminal from a small runner), keys typed ahead"
 # The runner opens a pseudo-terminal, starts the program on it, types the
