@@ -43,8 +43,8 @@ if [ -x "$build/bin/infotest_a" ] && [ -n "$sdl" ]; then
     "UROK_TEXT=dump $build/bin/infotest_a </dev/null >/dev/null 2>&1" \
     "LD_PRELOAD=$sdl UROK_TEXT=dump $build/bin/infotest_a </dev/null >/dev/null 2>&1"
   for preload in "" "$sdl"; do
-    rss=$( { LD_PRELOAD=$preload UROK_TEXT=dump /usr/bin/time -f %M "$build/bin/infotest_a" </dev/null >/dev/null 2>/dev/null; } 2>&1 | tail -n1)
-    echo "maximum resident size${preload:+ with SDL2}: ${rss} KB"
+    LD_PRELOAD=$preload UROK_TEXT=dump /usr/bin/time -o "$work/rss" -f %M "$build/bin/infotest_a" </dev/null >/dev/null 2>&1 || true
+    echo "maximum resident size${preload:+ with SDL2}: $(tail -n1 "$work/rss") KB"
   done
 fi
 

@@ -18,7 +18,7 @@ UROK_TEST_PACKAGES=(
   libncurses-dev     # benchmark peer for terminal output
   tmux               # end-to-end tests in a real terminal
   xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
-  hyperfine          # start-up benchmark
+  hyperfine time     # start-up benchmark
 )
 
 urok_missing_packages() {
