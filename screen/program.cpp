@@ -11,6 +11,8 @@ namespace urok {
 ProgramContext::ProgramContext(Settings s) : settings(std::move(s)), shots(settings.shots_dir) {}
 
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
+  // There is no text display in a desktop window: UROK_TEXT=window uses the
+  // terminal like the default does.
   if (settings.text != TextMode::kDump) {
     if (auto terminal = OpenTerminalDevice(settings)) return terminal;
   }
