@@ -13,6 +13,10 @@ struct ProgramExit {
   int code = 0;
 };
 
+// Exit codes with a meaning of their own.
+inline constexpr int kExitInputEnded = 2;  // piped input ended while waiting for a line
+inline constexpr int kExitBreak = 255;     // Ctrl-Break
+
 [[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
 
 // Runs a program body and returns its exit code: 0 when it returns normally,

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/exit.h"
 #include "screen/dump_device.h"
 #include "screen/terminal_device.h"
@@ -27,6 +29,9 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
                                                             context.speaker.get()});
   const int code = RunProgram([&] { flow(context); });
   context.screen.reset();  // the last screen is shown or dumped, the terminal restored
+  if (code == kExitInputEnded) {
+    std::fputs("urok: the input ended while the program was waiting for a typed line\n", stderr);
+  }
   return code;
 }
 

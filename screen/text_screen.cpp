@@ -1,7 +1,6 @@
 #include "screen/text_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 
 #include "platform/exit.h"
@@ -144,7 +143,7 @@ void TextScreen::CheckBreak() {
   if (options_.speaker) options_.speaker->NoSound();
   for (const char c : std::string_view("^C\r\n")) PutChar(static_cast<std::uint8_t>(c));
   Present();
-  EndProgram(255);
+  EndProgram(kExitBreak);
 }
 
 void TextScreen::Pump(std::int64_t deadline_ms) {
@@ -164,8 +163,7 @@ int TextScreen::NextKey() {
   while (keys_.empty()) {
     if (input_ended_) {
       Present();
-      std::fputs("urok: the input ended while the program was waiting for a typed line\n", stderr);
-      EndProgram(2);
+      EndProgram(kExitInputEnded);
     }
     Present();
     if (observer_) observer_->BeforeWait(false);
