@@ -186,6 +186,15 @@ TEST(TitleScreens, FramesAtTheTwoWaits) {
   EXPECT_FALSE(graph.IsActive());
   EXPECT_EQ(device.NowMs(), (600 + 300 + 200 * 4 + 300 + 200 * 3) + (200 + 300 + 100 + 200 + 400));
 
+  // The colour index 0 is shown in, frame by frame: green on the first screen
+  // (cyan is replaced before anything is shown), then cyan and light grey on
+  // the second (white likewise).
+  std::vector<int> backgrounds;
+  for (const auto& f : frames) {
+    if (backgrounds.empty() || backgrounds.back() != f.background) backgrounds.push_back(f.background);
+  }
+  EXPECT_EQ(backgrounds, (std::vector<int>{2, 3, 7}));
+
   // The last frame shown with each background is that screen finished.
   const IndexedFrame* first = nullptr;
   const IndexedFrame* second = nullptr;
