@@ -36,6 +36,9 @@ std::string ScreenText(const ScreenImage& image);
 // The characters of one row (1-based), as code page 866 bytes, untrimmed.
 std::string RowBytes(const ScreenImage& image, int row);
 
+// One row (1-based) as UTF-8 text, trailing blanks trimmed.
+std::string RowText(const ScreenImage& image, int row);
+
 class TextDevice {
  public:
   static constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();

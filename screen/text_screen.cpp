@@ -14,12 +14,16 @@ namespace urok {
 std::string ScreenText(const ScreenImage& image) {
   std::string out;
   for (int row = 1; row <= ScreenImage::kRows; ++row) {
-    std::string bytes = RowBytes(image, row);
-    bytes.erase(bytes.find_last_not_of(' ') + 1);
-    out += cp866::ToUtf8(bytes);
+    out += RowText(image, row);
     out += '\n';
   }
   return out;
+}
+
+std::string RowText(const ScreenImage& image, int row) {
+  std::string bytes = RowBytes(image, row);
+  bytes.erase(bytes.find_last_not_of(' ') + 1);
+  return cp866::ToUtf8(bytes);
 }
 
 std::string RowBytes(const ScreenImage& image, int row) {

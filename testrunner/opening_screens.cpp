@@ -1,20 +1,14 @@
 // The surname prompt and the title page.
+#include "screen/colors.h"
 #include "testrunner/screens.h"
 #include "testrunner/texts.h"
 
 namespace urok {
 
 using namespace runner_texts;
+using namespace color;
 
 namespace {
-
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kLightMagenta = 13;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-constexpr int kBlink = 128;
 
 constexpr std::size_t kSurnameMax = 255;
 

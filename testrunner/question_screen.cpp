@@ -2,23 +2,17 @@
 // options, and one answer read and scored.
 #include <cstdint>
 
+#include "screen/colors.h"
 #include "testrunner/screens.h"
 #include "testrunner/texts.h"
 
 namespace urok {
 
 using namespace runner_texts;
+using namespace color;
 
 namespace {
 
-constexpr int kBlue = 1;
-constexpr int kCyan = 3;
-constexpr int kRed = 4;
-constexpr int kMagenta = 5;
-constexpr int kLightGrey = 7;
-constexpr int kLightMagenta = 13;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 // Backgrounds count modulo 8: these give black and green.
 constexpr int kShadowBackground = 8;
 constexpr int kOptionsBackground = 10;

@@ -2,17 +2,16 @@
 // the category one with a line per notion.
 #include <cstdint>
 
+#include "screen/colors.h"
 #include "testrunner/screens.h"
 #include "testrunner/texts.h"
 
 namespace urok {
 
 using namespace runner_texts;
+using namespace color;
 
 namespace {
-
-constexpr int kBlack = 0;
-constexpr int kYellow = 14;
 
 // A count of correct answers: three columns, no decimals.
 void WriteCount(TextScreen& screen, double count) { screen.Write(count, 3, 0); }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "screen/colors.h"
 #include "screen/text_screen.h"
 #include "testrunner/records.h"
 #include "testrunner/test_state.h"
@@ -48,8 +49,8 @@ struct QuestionColours {
   int title_and_rule = 14;  // options title and rule of asterisks
   int options = 1;          // the option texts
 };
-inline constexpr QuestionColours kInformaticsColours{14, 1};  // yellow title, blue options
-inline constexpr QuestionColours kCategoryColours{1, 14};     // blue title, yellow options
+inline constexpr QuestionColours kInformaticsColours{color::kYellow, color::kBlue};
+inline constexpr QuestionColours kCategoryColours{color::kBlue, color::kYellow};
 
 // Question screen: raises the question counter, draws the question, reads one
 // answer and adds 1.0 to `score` when it equals the correct option.

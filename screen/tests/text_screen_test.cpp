@@ -11,12 +11,6 @@ namespace {
 
 using namespace urok::literals;
 
-std::string Row(const ScreenImage& image, int row) {
-  std::string bytes = RowBytes(image, row);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp866::ToUtf8(bytes);
-}
-
 std::uint8_t Attr(const ScreenImage& image, int x, int y) { return image.at(x - 1, y - 1).attr; }
 
 class TextScreenTest : public ::testing::Test {
@@ -40,7 +34,7 @@ TEST_F(TextScreenTest, WindowClearAndColours) {
   EXPECT_EQ(Attr(image(), 80, 1), 0x07);  // outside every window: untouched
   EXPECT_EQ(Attr(image(), 2, 2), 0x57);
   EXPECT_EQ(Attr(image(), 23, 3), 0xDE);  // blinking yellow on magenta
-  EXPECT_EQ(Row(image(), 3), "                      Hi");
+  EXPECT_EQ(RowText(image(), 3), "                      Hi");
   screen.TextColor(20);  // 16 and above blink too
   EXPECT_EQ(screen.attribute(), 0xD4);
   screen.TextBackground(2);  // blink unchanged
@@ -56,7 +50,7 @@ TEST_F(TextScreenTest, IgnoredWindowAndGotoXY) {
   screen.GotoXY(2, 4);  // below the three-row window: ignored too
   screen.GotoXY(2, 3);
   screen.Write('x');
-  EXPECT_EQ(Row(image(), 12), "          x");
+  EXPECT_EQ(RowText(image(), 12), "          x");
   EXPECT_EQ(screen.WhereX(), 3);
 }
 
@@ -68,12 +62,12 @@ TEST_F(TextScreenTest, WrapsAtOnceAndScrollsInTheWindow) {
   EXPECT_EQ(screen.WhereX(), 1);  // the cursor moved on at once
   EXPECT_EQ(screen.WhereY(), 2);
   screen.Write("fghij");  // fills the last row: the wrap scrolls
-  EXPECT_EQ(Row(image(), 3), "  fghij");
-  EXPECT_EQ(Row(image(), 4), "");
+  EXPECT_EQ(RowText(image(), 3), "  fghij");
+  EXPECT_EQ(RowText(image(), 4), "");
   EXPECT_EQ(Attr(image(), 3, 4), 0x27);  // the new row in the current colours
   screen.WriteLn();
-  EXPECT_EQ(Row(image(), 3), "");
-  EXPECT_EQ(Row(image(), 2), "");  // nothing outside the window moved
+  EXPECT_EQ(RowText(image(), 3), "");
+  EXPECT_EQ(RowText(image(), 2), "");  // nothing outside the window moved
 }
 
 TEST_F(TextScreenTest, WritesNumbers) {
@@ -81,7 +75,7 @@ TEST_F(TextScreenTest, WritesNumbers) {
   screen.Write(25.0, 3, 0);
   screen.Write(100.0, 5, 2);
   screen.Write(" %");
-  EXPECT_EQ(Row(image(), 1), "36 25100.00 %");
+  EXPECT_EQ(RowText(image(), 1), "36 25100.00 %");
 }
 
 TEST_F(TextScreenTest, ReadsOneWordAndLeavesTheRest) {
@@ -129,9 +123,9 @@ TEST_F(TextScreenTest, EchoesInTheCurrentColoursAndErasesAcrossAWrap) {
   // The sixth character wraps onto the next row; Backspaces go back across it.
   device.TypeLine("1234567\x7f\x7f\x7f" "9");
   EXPECT_EQ(screen.ReadText(10), "12349");
-  EXPECT_EQ(Row(image(), 20).substr(24), "Введiть номер вiдповiдi:  12349");
+  EXPECT_EQ(RowText(image(), 20).substr(24), "Введiть номер вiдповiдi:  12349");
   EXPECT_EQ(Attr(image(), 55, 20), 0x74);
-  EXPECT_EQ(Row(image(), 21), "");
+  EXPECT_EQ(RowText(image(), 21), "");
   EXPECT_EQ(Attr(image(), 26, 21), 0x74);  // erased in the current colours
   EXPECT_EQ(screen.WhereY(), 3);  // the wrap after "9", then Enter's line end
 }
@@ -143,7 +137,7 @@ TEST_F(TextScreenTest, EmptyLinesScrollTheAnswerBox) {
   device.TypeLine("");
   device.TypeLine("4");
   EXPECT_EQ(screen.ReadWhole().value, 4);
-  EXPECT_EQ(Row(image(), 21), std::string(24, ' ') + "4");  // the prompt scrolled away
+  EXPECT_EQ(RowText(image(), 21), std::string(24, ' ') + "4");  // the prompt scrolled away
 }
 
 TEST_F(TextScreenTest, KeyPressedSeesOnlyKeysWhoseTimeHasCome) {
@@ -167,7 +161,7 @@ TEST_F(TextScreenTest, CtrlBreakWritesCaretCAndEndsWith255) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 255);
   }
-  EXPECT_EQ(Row(device.shown(), 1), "abc12^C");
+  EXPECT_EQ(RowText(device.shown(), 1), "abc12^C");
   EXPECT_EQ(device.shown().cursor_y, 1);
 }
 

@@ -68,7 +68,7 @@ inline std::string Span(const ScreenImage& image, int row, int first = 1, int la
 }
 
 // A whole screen row as UTF-8, trailing blanks removed.
-inline std::string Row(const ScreenImage& image, int row) { return Utf8(Span(image, row)); }
+inline std::string Row(const ScreenImage& image, int row) { return RowText(image, row); }
 
 inline std::uint8_t Attr(const ScreenImage& image, int x, int y) { return image.at(x - 1, y - 1).attr; }
 inline std::uint8_t Char(const ScreenImage& image, int x, int y) { return image.at(x - 1, y - 1).ch; }

@@ -19,12 +19,6 @@ namespace {
 
 using namespace urok::literals;
 
-std::string Row(const ScreenImage& image, int row) {
-  std::string bytes = RowBytes(image, row);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp866::ToUtf8(bytes);
-}
-
 std::uint8_t Attr(const ScreenImage& image, int x, int y) { return image.at(x - 1, y - 1).attr; }
 
 // The ticket number a pass left at columns 50-51 of row 10.
@@ -85,7 +79,7 @@ TEST(DrawLoop, ScreensOfOnePass) {
   EXPECT_EQ(Attr(image, 30, 10), 0x7E);  // yellow text
   EXPECT_EQ(Attr(image, 50, 10), 0xF9);  // blinking light blue number
   EXPECT_EQ(Attr(image, 51, 10), 0xF9);
-  EXPECT_EQ(Row(image, 23), "                       Продовжити  (Y/N)  N");
+  EXPECT_EQ(RowText(image, 23), "                       Продовжити  (Y/N)  N");
   EXPECT_EQ(Attr(image, 24, 23), 0x71);
   // The answer echoes light grey on light grey.
   EXPECT_EQ(Attr(image, 43, 23), 0x77);
@@ -112,8 +106,8 @@ TEST(DrawLoop, PromptScreenAndLongSurname) {
   probe.Type("\x03");
   EXPECT_THROW(ticketdraw::DrawForOnePupil(probe_screen, random), ProgramExit);
   const ScreenImage& prompt = probe.shown();
-  EXPECT_EQ(Row(prompt, 10), "                   Ваше прiзвище  " + sixty.substr(0, 46));
-  EXPECT_EQ(Row(prompt, 11), sixty.substr(46));
+  EXPECT_EQ(RowText(prompt, 10), "                   Ваше прiзвище  " + sixty.substr(0, 46));
+  EXPECT_EQ(RowText(prompt, 11), sixty.substr(46));
   EXPECT_EQ(Attr(prompt, 35, 10), 0x0C);  // light red echo on the start-up background
   // The surname is cut to 45 characters; the line runs on into row 21.
   const std::string line = cp866::FromUtf8("Натиснiть, " + std::string(45, 'S') + ", для вибору бiлета  <ENTER> ");
@@ -240,7 +234,7 @@ TEST(TitleScreens, NoGraphicsWritesTheFailureLine) {
   ScriptedDevice device;
   TextScreen screen(device);
   EXPECT_FALSE(ticketdraw::ShowTitleScreens(screen, graph));
-  EXPECT_EQ(Row(screen.image(), 1), "ГРАФIЧНИЙ РЕЖИМ НЕ ВСТАНОВЛЕНО");
+  EXPECT_EQ(RowText(screen.image(), 1), "ГРАФIЧНИЙ РЕЖИМ НЕ ВСТАНОВЛЕНО");
   EXPECT_EQ(RowBytes(screen.image(), 1).substr(30, 2), "  ");
   EXPECT_EQ(screen.WhereY(), 2);
   EXPECT_EQ(Attr(screen.image(), 1, 1), 0x07);
