@@ -21,7 +21,6 @@ xvfb=$!
 cleanup() {
   pkill -P $$ 2>/dev/null
   kill "$xvfb" 2>/dev/null
-  pkill -f "urok-view" -U "$(id -u)" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
