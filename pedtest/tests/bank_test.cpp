@@ -18,23 +18,7 @@ namespace urok::pedagogy {
 namespace {
 
 // Code page 866 bytes as UTF-8, so that failures print readable text.
-std::string Readable(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const char32_t cp = cp866::ToUnicode(static_cast<std::uint8_t>(c));
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Readable(std::string_view bytes) { return cp866::ToUtf8(bytes); }
 
 int LeadingBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
