@@ -191,7 +191,7 @@ int Graph::InputFd() const { return active_ && display_ ? display_->InputFd() : 
 void Graph::TakeShot() {
   if (!shots_.enabled()) return;
   const std::string path = shots_.NextPath("graphics", "png");
-  if (!WritePng(*frame_, path)) std::fprintf(stderr, "urok: cannot write %s\n", path.c_str());
+  if (!WritePng(*frame_, path)) shots_.NoteFailure(path);
 }
 
 }  // namespace urok

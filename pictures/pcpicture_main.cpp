@@ -1,12 +1,5 @@
 // pcpicture: a line picture of a personal computer set.
+#include "graphics/graphics_program.h"
 #include "pictures/pictures.h"
-#include "platform/exit.h"
 
-int main() {
-  return urok::RunProgram([] {
-    const auto settings = urok::Settings::FromEnvironment();
-    urok::ShotWriter shots(settings.shots_dir);
-    urok::Graph graph(settings, shots);
-    urok::RunPcPicture(graph);
-  });
-}
+int main() { return urok::RunGraphicsProgram(urok::RunPcPicture); }

@@ -15,6 +15,7 @@ struct ProgramExit {
 
 // Exit codes with a meaning of their own.
 inline constexpr int kExitInputEnded = 2;  // piped input ended while waiting for a line
+inline constexpr int kExitOutputFailed = 74;  // the screen, a message or a shot could not be written
 inline constexpr int kExitBreak = 255;     // Ctrl-Break
 
 [[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }

@@ -22,7 +22,9 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
 }
 
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
-  ProgramContext context(Settings::FromEnvironment());
+  std::optional<Settings> settings;
+  if (const int code = RunProgram([&] { settings = Settings::FromEnvironment(); })) return code;
+  ProgramContext context(std::move(*settings));
   context.speaker = MakeSpeaker(context.settings);
   context.device = OpenTextDevice(context.settings);
   context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
@@ -32,7 +34,7 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
   if (code == kExitInputEnded) {
     std::fputs("urok: the input ended while the program was waiting for a typed line\n", stderr);
   }
-  return code;
+  return ReportLostShots(context.shots, code);
 }
 
 }  // namespace urok

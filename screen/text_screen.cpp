@@ -136,7 +136,10 @@ void TextScreen::TakeShot() {
   if (!options_.shots || !options_.shots->enabled()) return;
   if (observer_ && !observer_->TextVisible()) return;
   const std::string path = options_.shots->NextPath("text", "txt");
-  std::ofstream(path, std::ios::binary) << ScreenText(image_);
+  std::ofstream file(path, std::ios::binary);
+  file << ScreenText(image_);
+  file.close();
+  if (!file) options_.shots->NoteFailure(path);
 }
 
 void TextScreen::CheckBreak() {
