@@ -8,7 +8,6 @@ UROK_BUILD_PACKAGES=(
   libpng-dev zlib1g-dev  # graphics shots as PNG; the font converter reads gzipped fonts
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
   libgtest-dev libgmock-dev  # the tests (GoogleTest is found by CMake at configure time)
-  python3            # build-time font converter
 )
 
 # To run every test, the sanitizer build, the fuzzer and the benchmarks.
