@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/audio/tone_plugin.h"
+#include "platform/program_files.h"
 
 namespace urok {
 
@@ -69,10 +70,8 @@ class PluginSpeaker final : public Speaker {
 }  // namespace
 
 std::filesystem::path AudioPluginPath() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || exe.empty()) return {};
-  return exe.parent_path().parent_path() / "lib" / UROK_TONE_PLUGIN_FILE;
+  // A build folder has it in lib/ beside bin/; an installation in lib/urok/.
+  return FindProgramFile({"../lib/" UROK_TONE_PLUGIN_FILE, "../lib/urok/" UROK_TONE_PLUGIN_FILE});
 }
 
 std::unique_ptr<Speaker> MakePluginSpeaker(std::filesystem::path plugin) {

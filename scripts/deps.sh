@@ -18,6 +18,7 @@ UROK_TEST_PACKAGES=(
   tmux               # end-to-end tests in a real terminal
   xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
   hyperfine time     # start-up benchmark
+  desktop-file-utils dpkg-dev  # checking the menu entries; the Debian package's dependencies
 )
 
 urok_missing_packages() {

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "graphics/window/protocol.h"
+#include "platform/program_files.h"
 
 extern char** environ;
 
@@ -76,10 +77,8 @@ std::string SelfPath() {
 }
 
 std::string DefaultViewer() {
-  std::string self = SelfPath();
-  const auto slash = self.rfind('/');
-  if (slash == std::string::npos) return "urok-view";
-  return self.substr(0, slash + 1) + "urok-view";
+  // A build folder has it beside the programs; an installation in libexec/urok/.
+  return FindProgramFile({"urok-view", "../libexec/urok/urok-view"}).string();
 }
 
 std::string DefaultTitle() {
