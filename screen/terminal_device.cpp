@@ -40,6 +40,7 @@ TerminalDevice::TerminalDevice(const Options& options)
       charset_(options.codeset),
       encoder_(charset_, OutputOptions{!options.no_color, TerminalRepeats(options.term)}) {
   tty_.fd = options.in_fd;
+  tty_.decoder = InputDecoder(InputDecoder::Timing::kKeyboard);
   tty_.converter = std::make_unique<InputConverter>(options.codeset);
 }
 
@@ -211,14 +212,22 @@ bool TerminalDevice::ReadFrom(Source& source, std::vector<int>& keys) {
   if (n == 0) return false;
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   const std::string_view raw(chunk, static_cast<std::size_t>(n));
-  if (source.converter) {
-    source.decoder.Feed(source.converter->Convert(raw), keys);
-  } else {
+  const std::int64_t now = NowMs();
+  if (&source != &tty_) {
+    // A window writes each key's bytes at once, so an Esc at the end of a
+    // read is a lone Esc: nothing to wait for.
     source.decoder.Feed(raw, keys);
+    source.decoder.Flush(keys);
+    return true;
   }
-  // Bytes held back (a lone Esc, a sequence begun) wait a short time for the
-  // rest; every new byte starts that time anew.
-  source.esc_since = source.decoder.pending() ? NowMs() : -1;
+  // An Esc held back since an earlier read that came a while ago stood alone:
+  // what follows was typed after it, not sent with it.
+  if (source.esc_since >= 0 && now - source.esc_since >= options_.esc_together_ms) source.decoder.Pause();
+  source.decoder.Feed(source.converter ? source.converter->Convert(raw) : std::string(raw), keys);
+  // Bytes held back (an Esc, an introducer) wait a short time for the rest;
+  // every new byte starts that time anew. A sequence under way has no time
+  // limit: its end comes when it comes, and its bytes never become text.
+  source.esc_since = source.decoder.pending() ? now : -1;
   return true;
 }
 
