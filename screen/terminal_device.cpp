@@ -242,6 +242,7 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
   keys.insert(keys.end(), held_keys_.begin(), held_keys_.end());
   held_keys_.clear();
   bool polled = false;
+  const bool just_looking = deadline_ms != kForever && deadline_ms <= NowMs();
   std::vector<pollfd> fds;
   for (;;) {
     if (HandleSignals()) {
@@ -259,8 +260,17 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
 
     const bool inputs_left = !tty_ended_ || !extra_.empty();
     if (deadline_ms == kForever && !inputs_left) return false;
+    const bool esc_waiting = tty_.esc_since >= 0 ||
+        std::any_of(extra_.begin(), extra_.end(), [](const auto& s) { return s->esc_since >= 0; });
+    const bool deadline_passed = deadline_ms != kForever && now >= deadline_ms;
+    // A look at what is there (KeyPressed) waits for an Esc to be told apart;
+    // a timed wait (Delay) ends at its deadline and leaves the Esc waiting.
+    const bool esc_holds = esc_waiting && just_looking;
+    if (polled && deadline_passed && !esc_holds) return inputs_left;
     std::int64_t timeout = -1;  // no deadline: block until something comes
-    if (deadline_ms != kForever) timeout = std::max<std::int64_t>(0, deadline_ms - now);
+    if (deadline_ms != kForever && !(deadline_passed && esc_holds)) {
+      timeout = std::max<std::int64_t>(0, deadline_ms - now);
+    }
     const auto esc_wait = [&](const Source& source) {
       if (source.esc_since < 0) return;
       const std::int64_t left = std::max<std::int64_t>(0, source.esc_since + options_.esc_timeout_ms - now);
@@ -268,9 +278,6 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
     };
     esc_wait(tty_);
     for (const auto& source : extra_) esc_wait(*source);
-    const bool esc_waiting = tty_.esc_since >= 0 ||
-        std::any_of(extra_.begin(), extra_.end(), [](const auto& s) { return s->esc_since >= 0; });
-    if (polled && timeout == 0 && !esc_waiting) return inputs_left;
 
     fds.clear();
     fds.push_back({signals_->wake_fd(), POLLIN, 0});
