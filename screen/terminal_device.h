@@ -45,7 +45,9 @@ class TerminalDevice : public TextDevice {
     // typed on its own. Only a lone Esc waits esc_timeout_ms before it counts
     // as the Esc key: long enough for the rest of an arrow key that a slow
     // link delayed, short enough that the line still clears promptly. A key
-    // typed after the Esc ends that wait at once. See the README.
+    // typed after the Esc ends that wait at once. The price: a lone Esc shows
+    // only after esc_timeout_ms, and Alt+key that a slow link splits by more
+    // than esc_together_ms reads as Esc and the key. See the README.
     int esc_together_ms = 50;
     int esc_timeout_ms = 300;
     int grow_wait_ms = 100;         // time the terminal gets to grow to 80x25
