@@ -15,4 +15,7 @@ mkdir -p "$corpus"
 # A few typed lines to start from.
 printf '\x01\x02\x10Ivanenko\r12\rx\r' >"$corpus/seed-line"
 printf '\x05\x05\x05\x1b[A\x1bq\x7f\x7f\x04\x06\r-2147483648 $FF\r' >"$corpus/seed-keys"
+# Escape sequences of every kind, from the table the decoder test reads.
+awk -F'\t' '!/^#/ && NF >= 3 {print $2}' "$root/screen/tests/data/escape_sequences.tsv" |
+  while IFS= read -r bytes; do printf '%b' "ab$bytes"; done >"$corpus/seed-sequences"
 "$build/bin/text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$corpus"

@@ -21,14 +21,18 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-void DecoderKeys(std::string_view bytes) {
-  urok::InputDecoder decoder;
+void DecoderKeys(std::string_view bytes, urok::InputDecoder::Timing timing) {
+  urok::InputDecoder decoder(timing);
   std::vector<int> keys;
-  // Bytes arrive in pieces of varying length, as reads return them.
+  // Bytes arrive in pieces of varying length, as reads return them, with
+  // pauses and quiet spells between some of them.
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const std::size_t n = 1 + static_cast<unsigned char>(bytes[i]) % 7;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t n = 1 + b % 7;
     decoder.Feed(bytes.substr(i, n), keys);
+    if (b & 0x40) decoder.Pause();
+    if ((b & 0x30) == 0x30) decoder.Flush(keys);
     i += n;
   }
   decoder.Flush(keys);
@@ -36,6 +40,10 @@ void DecoderKeys(std::string_view bytes) {
   for (const int k : keys) {
     Check((k >= 0 && k <= 0xFF) || k == urok::key::kExtended || k == urok::key::kBreak);
   }
+  // A Ctrl-C is never swallowed, whatever came before it.
+  const std::size_t before = keys.size();
+  decoder.Feed("\x03", keys);
+  Check(keys.size() == before + 1 && keys.back() == urok::key::kBreak && !decoder.in_sequence());
 }
 
 void CursorInWindow(const urok::TextScreen& screen, int width, int height) {
@@ -108,7 +116,8 @@ void Numbers(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  DecoderKeys(bytes);
+  DecoderKeys(bytes, urok::InputDecoder::Timing::kStream);
+  DecoderKeys(bytes, urok::InputDecoder::Timing::kKeyboard);
   Numbers(bytes.substr(0, 40));
   Typing(bytes);
   return 0;

@@ -1,13 +1,23 @@
 #include "screen/input_decoder.h"
 
+#include <algorithm>
+
 #include "screen/cp866.h"
 #include "screen/keys.h"
 
 namespace urok {
 namespace {
 
-// Longest escape sequence we keep swallowing before giving up on it.
-constexpr int kMaxSequence = 32;
+constexpr char32_t kBel = 0x07;
+constexpr char32_t kCan = 0x18;
+constexpr char32_t kSub = 0x1A;
+constexpr char32_t kSt = 0x9C;  // string terminator, C1 form
+
+// A CSI parameter is only remembered up to this value; longer numbers still
+// belong to the sequence.
+constexpr int kMaxParameter = 99999;
+
+bool IsC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
 void EmitCodePoint(char32_t cp, std::vector<int>& keys) {
   if (cp == 0x0456) cp = U'i';  // Ukrainian і: the texts use the Latin letter
@@ -25,68 +35,43 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<int>& keys) {
   for (const char c : bytes) Byte(static_cast<unsigned char>(c), keys);
 }
 
+void InputDecoder::Pause() {
+  if (timing_ == Timing::kKeyboard && state_ == State::kEscape) esc_late_ = true;
+}
+
 void InputDecoder::Flush(std::vector<int>& keys) {
-  if (state_ == State::kEsc) keys.push_back(key::kEsc);
-  state_ = State::kGround;
+  if (state_ == State::kEscape) {
+    keys.push_back(key::kEsc);
+    state_ = State::kGround;
+  } else if (IntroducerOnly()) {
+    state_ = State::kGround;
+    introducer_only_ = false;
+    if (introducer_late_ || timing_ == Timing::kStream) {
+      keys.push_back(key::kEsc);  // the Esc key, then the character typed after it
+      Ground(introducer_, keys);
+    } else {
+      keys.push_back(key::kExtended);  // Alt with that character
+    }
+  }
   utf8_need_ = 0;
 }
 
 void InputDecoder::Byte(unsigned char b, std::vector<int>& keys) {
-  switch (state_) {
-    case State::kGround:
-      Ground(b, keys);
+  if (state_ == State::kMouse) {
+    // The report's bytes are raw: each is 32 plus a value, so never a control.
+    if (b >= 0x20) {
+      if (--mouse_left_ == 0) state_ = State::kGround;
       return;
-    case State::kEsc:
-      if (b == '[') {
-        state_ = State::kCsi;
-        csi_length_ = 0;
-      } else if (b == 'O') {
-        state_ = State::kSs3;
-      } else if (b == 0x1B) {
-        keys.push_back(key::kEsc);  // Esc Esc: the first one was a lone Esc
-      } else {
-        // Esc followed by an ordinary byte (Alt+key): the Esc, then the byte.
-        keys.push_back(key::kEsc);
-        state_ = State::kGround;
-        Ground(b, keys);
-      }
-      return;
-    case State::kCsi:
-      if (csi_length_ == 0 && b == '[') {  // Linux console F1..F5: ESC [ [ A..E
-        state_ = State::kConsoleFkey;
-        return;
-      }
-      if (b >= 0x40 && b <= 0x7E) {
-        keys.push_back(key::kExtended);
-        state_ = State::kGround;
-      } else if (b < 0x20 || b > 0x7E || ++csi_length_ > kMaxSequence) {
-        // Not a sequence after all: drop it and read the byte afresh.
-        state_ = State::kGround;
-        Ground(b, keys);
-      }
-      return;
-    case State::kSs3:
-    case State::kConsoleFkey:
-      state_ = State::kGround;
-      if (b >= 0x20 && b <= 0x7E) {
-        keys.push_back(key::kExtended);
-      } else {
-        Ground(b, keys);
-      }
-      return;
+    }
+    state_ = State::kGround;  // cut short: this byte is a key of its own
   }
-}
-
-void InputDecoder::Ground(unsigned char b, std::vector<int>& keys) {
-  const bool was_cr = last_was_cr_;
-  last_was_cr_ = false;
   if (utf8_need_ > 0) {
     if ((b & 0xC0) == 0x80) {
       utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
       if (--utf8_need_ == 0) {
         const bool valid = utf8_cp_ >= utf8_min_ && utf8_cp_ <= 0x10FFFF &&
                            !(utf8_cp_ >= 0xD800 && utf8_cp_ <= 0xDFFF);
-        if (valid) EmitCodePoint(utf8_cp_, keys);
+        if (valid) Char(utf8_cp_, keys);
       }
       return;
     }
@@ -98,9 +83,244 @@ void InputDecoder::Ground(unsigned char b, std::vector<int>& keys) {
     else if ((b & 0xF8) == 0xF0) { utf8_need_ = 3; utf8_cp_ = b & 0x07; utf8_min_ = 0x10000; }
     return;  // stray continuation or invalid lead byte: dropped
   }
-  switch (b) {
+  Char(b, keys);
+}
+
+void InputDecoder::Char(char32_t c, std::vector<int>& keys) {
+  switch (state_) {
+    case State::kGround: Ground(c, keys); return;
+    case State::kEscape: EscapeChar(c, keys); return;
+    default: SequenceChar(c, keys); return;
+  }
+}
+
+void InputDecoder::EnterEscape(bool in_string) {
+  state_ = State::kEscape;
+  esc_late_ = false;
+  esc_in_string_ = in_string;
+  introducer_only_ = false;
+}
+
+void InputDecoder::EnterCsi() {
+  state_ = State::kCsiEntry;
+  csi_private_ = csi_intermediate_ = csi_params_ = csi_separator_ = false;
+  csi_value_ = 0;
+  introducer_only_ = false;
+}
+
+void InputDecoder::EnterIntroduced(State state, char32_t introducer, bool late) {
+  if (state == State::kCsiEntry) EnterCsi();
+  state_ = state;
+  introducer_only_ = true;
+  introducer_ = introducer;
+  introducer_late_ = late;
+}
+
+void InputDecoder::EscapeChar(char32_t c, std::vector<int>& keys) {
+  const bool late = esc_late_;
+  const bool in_string = esc_in_string_;
+  if (in_string && c == '\\') {  // ST: the string is complete
+    state_ = State::kGround;
+    return;
+  }
+  if (c == key::kCtrlC) {
+    state_ = State::kGround;
+    keys.push_back(key::kBreak);
+    return;
+  }
+  if (late) {
+    // The Esc stood alone for a while, so it was typed as a key, and so is
+    // what follows; only '[' still makes a sequence whose rest a slow link
+    // delayed (a pupil rarely types Esc then '[').
+    if (c == '[') {
+      EnterIntroduced(State::kCsiEntry, c, true);
+      return;
+    }
+  } else {
+    switch (c) {
+      case '[': EnterIntroduced(State::kCsiEntry, c, false); return;
+      case ']': EnterIntroduced(State::kOscString, c, false); return;
+      case 'P':  // DCS
+      case 'X':  // SOS
+      case '^':  // PM
+      case '_':  // APC
+        EnterIntroduced(State::kControlString, c, false);
+        return;
+      case 'N':  // SS2
+      case 'O':  // SS3
+        EnterIntroduced(State::kSingleShift, c, false);
+        return;
+      default: break;
+    }
+    if (timing_ == Timing::kKeyboard || in_string) {
+      // Sent together with the Esc: Alt+key, or an escape sequence.
+      if (c >= 0x20 && c <= 0x2F) {
+        EnterIntroduced(State::kEscIntermediate, c, false);
+        return;
+      }
+      if (c == 0x1B) {  // Alt+Esc, or a sequence restarted: the first Esc goes
+        EnterEscape(false);
+        return;
+      }
+      state_ = State::kGround;
+      if (IsC1(c)) {
+        Ground(c, keys);
+        return;
+      }
+      // Alt+key is an extended key; CAN/SUB cancel; after a string, ESC and a
+      // final byte are one more escape sequence, no key.
+      if (c != kCan && c != kSub && !in_string) keys.push_back(key::kExtended);
+      return;
+    }
+  }
+  // The Esc key, then the character read afresh.
+  state_ = State::kGround;
+  keys.push_back(key::kEsc);
+  Ground(c, keys);
+}
+
+void InputDecoder::SequenceChar(char32_t c, std::vector<int>& keys) {
+  // What interrupts any sequence or string.
+  if (c == key::kCtrlC) {  // a pupil's Ctrl-C is never swallowed
+    state_ = State::kGround;
+    keys.push_back(key::kBreak);
+    return;
+  }
+  if (c == kCan || c == kSub) {
+    state_ = State::kGround;
+    return;
+  }
+  if (c == 0x1B) {
+    EnterEscape(state_ == State::kOscString || state_ == State::kControlString);
+    return;
+  }
+  if (IsC1(c)) {
+    if (c == kSt && (state_ == State::kOscString || state_ == State::kControlString)) {
+      state_ = State::kGround;
+    } else {
+      Ground(c, keys);  // a C1 introducer starts a new sequence; others are dropped
+    }
+    return;
+  }
+  introducer_only_ = false;
+
+  switch (state_) {
+    case State::kOscString:
+      if (c == kBel) state_ = State::kGround;
+      return;
+    case State::kControlString:
+      return;
+    case State::kEscIntermediate:
+      if (c < 0x20) {
+        Ground(c, keys);  // executed, as a terminal does
+      } else if (c >= 0x30 && c != 0x7F) {
+        state_ = State::kGround;  // the final byte: an escape sequence, no key
+      }
+      return;
+    case State::kConsoleFkey:
+    case State::kSingleShift:
+      state_ = State::kGround;
+      if (c < 0x20 || c == 0x7F) {
+        Ground(c, keys);  // not a key's sequence after all: the control is a key
+      } else {
+        keys.push_back(key::kExtended);
+      }
+      return;
+    default:
+      break;
+  }
+
+  // CSI: entry, parameters, intermediates, ignore.
+  if (c < 0x20) {
+    Ground(c, keys);  // executed, as a terminal does; the CSI goes on
+    return;
+  }
+  if (c == 0x7F) return;
+  if (c > 0x7F) {
+    state_ = State::kCsiIgnore;
+    return;
+  }
+  if (c >= 0x40) {  // the final byte
+    if (state_ == State::kCsiIgnore) {
+      state_ = State::kGround;
+    } else if (state_ == State::kCsiEntry && c == '[') {
+      state_ = State::kConsoleFkey;  // the Linux console's F1..F5: ESC [ [ A..E
+    } else {
+      CsiFinal(c, keys);
+    }
+    return;
+  }
+  if (state_ == State::kCsiIgnore) return;
+  if (c <= 0x2F) {
+    csi_intermediate_ = true;
+    state_ = State::kCsiIntermediate;
+    return;
+  }
+  // Parameter bytes 0x30..0x3F.
+  if (state_ == State::kCsiIntermediate) {
+    state_ = State::kCsiIgnore;
+    return;
+  }
+  if (c >= 0x3C) {  // < = > ?: a private marker, only as the first byte
+    if (state_ == State::kCsiEntry) {
+      csi_private_ = true;
+      state_ = State::kCsiParam;
+    } else {
+      state_ = State::kCsiIgnore;
+    }
+    return;
+  }
+  state_ = State::kCsiParam;
+  csi_params_ = true;
+  if (c == ';' || c == ':') {
+    csi_separator_ = true;
+  } else if (!csi_separator_) {
+    csi_value_ = std::min(kMaxParameter, csi_value_ * 10 + static_cast<int>(c - '0'));
+  }
+}
+
+void InputDecoder::CsiFinal(char32_t c, std::vector<int>& keys) {
+  state_ = State::kGround;
+  if (c == 'M' && !csi_params_ && !csi_private_ && !csi_intermediate_) {
+    state_ = State::kMouse;  // X10 mouse report: button, column, row follow
+    mouse_left_ = 3;
+    return;
+  }
+  // Reports (mouse, focus, answers to queries) carry a private marker or
+  // intermediates; the bracketed paste markers are ESC [ 200 ~ and 201 ~.
+  // None of them is a key.
+  if (csi_private_ || csi_intermediate_) return;
+  if (c == '~' && !csi_separator_ && (csi_value_ == 200 || csi_value_ == 201)) return;
+  keys.push_back(key::kExtended);
+}
+
+void InputDecoder::Ground(char32_t c, std::vector<int>& keys) {
+  const bool was_cr = last_was_cr_;
+  last_was_cr_ = false;
+  if (IsC1(c)) {
+    // The 8-bit controls, as UTF-8: the introducers start their sequences,
+    // the rest are dropped.
+    switch (c) {
+      case 0x9B: EnterCsi(); return;                       // CSI
+      case 0x9D: state_ = State::kOscString; break;        // OSC
+      case 0x90:                                           // DCS
+      case 0x98:                                           // SOS
+      case 0x9E:                                           // PM
+      case 0x9F:                                           // APC
+        state_ = State::kControlString;
+        break;
+      case 0x8E:                                           // SS2
+      case 0x8F:                                           // SS3
+        state_ = State::kSingleShift;
+        break;
+      default: break;
+    }
+    introducer_only_ = false;
+    return;
+  }
+  switch (c) {
     case 0x1B:
-      state_ = State::kEsc;
+      EnterEscape(false);
       return;
     case '\r':
       keys.push_back(key::kEnter);
@@ -116,7 +336,7 @@ void InputDecoder::Ground(unsigned char b, std::vector<int>& keys) {
       keys.push_back(key::kBreak);
       return;
     default:
-      keys.push_back(b);
+      EmitCodePoint(c, keys);
   }
 }
 

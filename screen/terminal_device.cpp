@@ -40,6 +40,7 @@ TerminalDevice::TerminalDevice(const Options& options)
       charset_(options.codeset),
       encoder_(charset_, OutputOptions{!options.no_color, TerminalRepeats(options.term)}) {
   tty_.fd = options.in_fd;
+  tty_.decoder = InputDecoder(InputDecoder::Timing::kKeyboard);
   tty_.converter = std::make_unique<InputConverter>(options.codeset);
 }
 
@@ -211,14 +212,22 @@ bool TerminalDevice::ReadFrom(Source& source, std::vector<int>& keys) {
   if (n == 0) return false;
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   const std::string_view raw(chunk, static_cast<std::size_t>(n));
-  if (source.converter) {
-    source.decoder.Feed(source.converter->Convert(raw), keys);
-  } else {
+  const std::int64_t now = NowMs();
+  if (&source != &tty_) {
+    // A window writes each key's bytes at once, so an Esc at the end of a
+    // read is a lone Esc: nothing to wait for.
     source.decoder.Feed(raw, keys);
+    source.decoder.Flush(keys);
+    return true;
   }
-  // Bytes held back (a lone Esc, a sequence begun) wait a short time for the
-  // rest; every new byte starts that time anew.
-  source.esc_since = source.decoder.pending() ? NowMs() : -1;
+  // An Esc held back since an earlier read that came a while ago stood alone:
+  // what follows was typed after it, not sent with it.
+  if (source.esc_since >= 0 && now - source.esc_since >= options_.esc_together_ms) source.decoder.Pause();
+  source.decoder.Feed(source.converter ? source.converter->Convert(raw) : std::string(raw), keys);
+  // Bytes held back (an Esc, an introducer) wait a short time for the rest;
+  // every new byte starts that time anew. A sequence under way has no time
+  // limit: its end comes when it comes, and its bytes never become text.
+  source.esc_since = source.decoder.pending() ? now : -1;
   return true;
 }
 
@@ -233,6 +242,7 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
   keys.insert(keys.end(), held_keys_.begin(), held_keys_.end());
   held_keys_.clear();
   bool polled = false;
+  const bool just_looking = deadline_ms != kForever && deadline_ms <= NowMs();
   std::vector<pollfd> fds;
   for (;;) {
     if (HandleSignals()) {
@@ -250,8 +260,17 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
 
     const bool inputs_left = !tty_ended_ || !extra_.empty();
     if (deadline_ms == kForever && !inputs_left) return false;
+    const bool esc_waiting = tty_.esc_since >= 0 ||
+        std::any_of(extra_.begin(), extra_.end(), [](const auto& s) { return s->esc_since >= 0; });
+    const bool deadline_passed = deadline_ms != kForever && now >= deadline_ms;
+    // A look at what is there (KeyPressed) waits for an Esc to be told apart;
+    // a timed wait (Delay) ends at its deadline and leaves the Esc waiting.
+    const bool esc_holds = esc_waiting && just_looking;
+    if (polled && deadline_passed && !esc_holds) return inputs_left;
     std::int64_t timeout = -1;  // no deadline: block until something comes
-    if (deadline_ms != kForever) timeout = std::max<std::int64_t>(0, deadline_ms - now);
+    if (deadline_ms != kForever && !(deadline_passed && esc_holds)) {
+      timeout = std::max<std::int64_t>(0, deadline_ms - now);
+    }
     const auto esc_wait = [&](const Source& source) {
       if (source.esc_since < 0) return;
       const std::int64_t left = std::max<std::int64_t>(0, source.esc_since + options_.esc_timeout_ms - now);
@@ -259,9 +278,6 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
     };
     esc_wait(tty_);
     for (const auto& source : extra_) esc_wait(*source);
-    const bool esc_waiting = tty_.esc_since >= 0 ||
-        std::any_of(extra_.begin(), extra_.end(), [](const auto& s) { return s->esc_since >= 0; });
-    if (polled && timeout == 0 && !esc_waiting) return inputs_left;
 
     fds.clear();
     fds.push_back({signals_->wake_fd(), POLLIN, 0});

@@ -40,7 +40,16 @@ class TerminalDevice : public TextDevice {
     std::string codeset = "UTF-8";  // the terminal's charset
     std::string term;               // $TERM
     bool no_color = false;
-    int esc_timeout_ms = 40;        // a lone Esc against the start of a sequence
+    // An Esc and the bytes that come with it within esc_together_ms were sent
+    // together (Alt+key, a key's sequence); a key after a longer pause was
+    // typed on its own. Only a lone Esc waits esc_timeout_ms before it counts
+    // as the Esc key: long enough for the rest of an arrow key that a slow
+    // link delayed, short enough that the line still clears promptly. A key
+    // typed after the Esc ends that wait at once. The price: a lone Esc shows
+    // only after esc_timeout_ms, and Alt+key that a slow link splits by more
+    // than esc_together_ms reads as Esc and the key. See the README.
+    int esc_together_ms = 50;
+    int esc_timeout_ms = 300;
     int grow_wait_ms = 100;         // time the terminal gets to grow to 80x25
   };
 
@@ -61,7 +70,7 @@ class TerminalDevice : public TextDevice {
     int fd = -1;
     InputDecoder decoder;
     std::unique_ptr<InputConverter> converter;  // the terminal's charset to UTF-8
-    std::int64_t esc_since = -1;                // when a lone Esc began to wait
+    std::int64_t esc_since = -1;                // when held-back bytes began to wait
   };
 
   explicit TerminalDevice(const Options& options);

@@ -232,6 +232,75 @@ TEST(TerminalDevice, LoneEscAfterAShortWaitSequenceWhenTheRestFollows) {
   EXPECT_EQ(keys, std::vector<int>{key::kEsc});
 }
 
+// Reads keys until `count` came (bounded).
+std::vector<int> KeysUntil(TerminalDevice& device, std::size_t count, std::vector<int> keys = {}) {
+  while (keys.size() < count && device.WaitKeys(device.NowMs() + 3000, keys)) {
+  }
+  return keys;
+}
+
+TEST(TerminalDevice, AltKeyIsOneIgnoredKey) {
+  Pty pty;
+  auto device = TerminalDevice::Open(On(pty));
+  ASSERT_NE(device, nullptr);
+  pty.Type("\x1b" "1");  // Alt+1: the terminal sends both bytes at once
+  EXPECT_EQ(KeysUntil(*device, 1), std::vector<int>{key::kExtended});
+  // On the typed line: Alt+1 neither erases it nor types a 1.
+  TextScreen screen(*device);
+  pty.Type("ab\x1b" "1c\r");
+  EXPECT_EQ(screen.ReadText(255), "abc");
+}
+
+TEST(TerminalDevice, ArrowSplitByASlowLinkIsStillOneKey) {
+  Pty pty;
+  auto device = TerminalDevice::Open(On(pty));  // the usual wait for a lone Esc
+  ASSERT_NE(device, nullptr);
+  std::vector<int> keys;
+  pty.Type("\x1b");
+  // The Esc is read and waits; the rest of the arrow comes 60 ms later,
+  // longer than a terminal takes to send one key.
+  device->WaitKeys(device->NowMs() + 60, keys);
+  pty.Type("[A");
+  EXPECT_EQ(KeysUntil(*device, 1, keys), std::vector<int>{key::kExtended});
+}
+
+TEST(TerminalDevice, EscTypedBeforeAKeyStillErasesTheLine) {
+  Pty pty;
+  auto device = TerminalDevice::Open(On(pty));
+  ASSERT_NE(device, nullptr);
+  // Esc, then a key typed after it (as fast as a quick pupil): the Esc key
+  // and the key, at once, with no wait for the Esc's time.
+  std::vector<int> keys;
+  pty.Type("\x1b");
+  device->WaitKeys(device->NowMs() + 60, keys);
+  pty.Type("1");
+  EXPECT_EQ(KeysUntil(*device, 2, keys), (std::vector<int>{key::kEsc, '1'}));
+  // A lone Esc: the Esc key once its time is up.
+  pty.Type("\x1b");
+  EXPECT_EQ(KeysUntil(*device, 1), std::vector<int>{key::kEsc});
+  // On the typed line.
+  TextScreen screen(*device);
+  std::thread typist([&] {
+    pty.Type("ab");
+    std::this_thread::sleep_for(100ms);
+    pty.Type("\x1b");
+    std::this_thread::sleep_for(100ms);
+    pty.Type("c\r");
+  });
+  EXPECT_EQ(screen.ReadText(255), "c");
+  typist.join();
+}
+
+TEST(TerminalDevice, PastedSequencesLeaveTheLineAlone) {
+  Pty pty;
+  auto device = TerminalDevice::Open(On(pty));
+  ASSERT_NE(device, nullptr);
+  TextScreen screen(*device);
+  pty.Type("ab\x1b[1111111111111111111111111111111111111111m\x1b]0;title\x07\x1bP1$r0m\x1b\\"
+           "\x1b[M !!\xc2\x9b" "1;5C\x1bOPc\r");
+  EXPECT_EQ(screen.ReadText(255), "abc");
+}
+
 TEST(TerminalDevice, DeadlinePassesWithoutKeys) {
   Pty pty;
   auto device = TerminalDevice::Open(On(pty));
