@@ -52,6 +52,8 @@ void InputDecoder::Flush(std::vector<int>& keys) {
     } else {
       keys.push_back(key::kExtended);  // Alt with that character
     }
+  } else if (state_ != State::kGround && timing_ == Timing::kKeyboard) {
+    state_ = State::kGround;  // typed by hand, not sent by the terminal: dropped
   }
   utf8_need_ = 0;
 }

@@ -54,12 +54,18 @@ class InputDecoder {
   // Completes what waits on time, as if no more bytes will follow soon: a
   // lone Esc becomes the Esc key, an Esc with only its introducer (ESC [,
   // ESC O, ...) becomes Alt+key (or, after a pause, the Esc key and the
-  // character), an unfinished UTF-8 character is dropped. A sequence or
-  // string under way stays under way: its end may still come.
+  // character), an unfinished UTF-8 character is dropped. On a stream, a
+  // sequence or string under way stays under way: its end may still come. On
+  // a keyboard it is dropped: a terminal sends a sequence's bytes together, so
+  // a quiet spell inside one means keys typed by hand (Alt+Shift+P starts a
+  // device control string), and what the pupil types next must show.
   void Flush(std::vector<int>& keys);
   // True while bytes are held back whose meaning depends on time (the caller
   // then calls Flush after a short wait).
-  bool pending() const { return state_ == State::kEscape || IntroducerOnly() || utf8_need_ > 0; }
+  bool pending() const {
+    return state_ == State::kEscape || IntroducerOnly() || utf8_need_ > 0 ||
+           (timing_ == Timing::kKeyboard && state_ != State::kGround);
+  }
   // True while only an Esc is held back.
   bool esc_pending() const { return state_ == State::kEscape; }
   // True while a sequence or string is being swallowed.

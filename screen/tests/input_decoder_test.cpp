@@ -237,11 +237,11 @@ TEST(InputDecoder, SwallowsSequencesOfAnyLength) {
   EXPECT_EQ(Decode("\x1b[" + params + "200~"), Keys{kX});
 }
 
-TEST(InputDecoder, AStringWaitsForItsEndAcrossFeedsAndFlushes) {
-  InputDecoder decoder(Timing::kKeyboard);
+TEST(InputDecoder, AStringWaitsForItsEndAcrossFeedsAndFlushesOfAStream) {
+  InputDecoder decoder(Timing::kStream);
   Keys keys;
   decoder.Feed("\x1b]0;tit", keys);
-  decoder.Flush(keys);  // a quiet spell does not end a string
+  decoder.Flush(keys);  // a stream's quiet spell does not end a string
   EXPECT_TRUE(decoder.in_sequence());
   EXPECT_FALSE(decoder.pending());  // and nothing in it waits on time
   decoder.Feed("le 123\r", keys);
@@ -249,6 +249,23 @@ TEST(InputDecoder, AStringWaitsForItsEndAcrossFeedsAndFlushes) {
   decoder.Feed("\x07" "5", keys);
   EXPECT_EQ(keys, Keys{'5'});
   EXPECT_FALSE(decoder.in_sequence());
+}
+
+// On a keyboard a sequence begun by hand (Alt+Shift+P starts a device control
+// string, Alt+[ a CSI) ends at the first quiet spell, so the keys typed after
+// it are not swallowed until the pupil thinks of Esc.
+TEST(InputDecoder, AQuietSpellEndsASequenceTypedOnAKeyboard) {
+  for (const std::string start : {"\x1bPab", "\x1b]0;x", "\x1b[12", "\x1b_q"}) {
+    SCOPED_TRACE(start);
+    InputDecoder decoder(Timing::kKeyboard);
+    Keys keys;
+    decoder.Feed(start, keys);
+    EXPECT_TRUE(decoder.pending());
+    decoder.Flush(keys);
+    EXPECT_FALSE(decoder.in_sequence());
+    decoder.Feed("Iv\r", keys);
+    EXPECT_EQ(keys, (Keys{'I', 'v', key::kEnter}));
+  }
 }
 
 // ---- Ctrl-C, CAN and SUB ----
