@@ -185,7 +185,7 @@ void TerminalDevice::HoldWhileTooSmall() {
     pollfd fds[2] = {{signals_->wake_fd(), POLLIN, 0}, {tty_.fd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) signals_->Drain();
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       if (!ReadFrom(tty_, held_keys_)) HangUp();
       if (std::find(held_keys_.begin(), held_keys_.end(), key::kBreak) != held_keys_.end()) {
         breaking_ = true;
