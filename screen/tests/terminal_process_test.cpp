@@ -60,6 +60,7 @@ class DemoOnPty {
     ws.ws_col = 80;
     ws.ws_row = 25;
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+    before_ = Modes(slave_);
     int report[2] = {-1, -1};
     if (!leader && pipe(report) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -110,6 +111,8 @@ class DemoOnPty {
 
   pid_t pid() const { return pid_; }
   int slave() const { return slave_; }
+  // The terminal's modes before the demo started.
+  const termios& before() const { return before_; }
   const std::string& output() const { return output_; }
 
   void Type(std::string_view bytes) const {
@@ -184,6 +187,7 @@ class DemoOnPty {
   int slave_ = -1;
   int report_ = -1;
   pid_t pid_ = -1;
+  termios before_{};
   std::string output_;
 };
 
@@ -204,7 +208,7 @@ TEST(TerminalProcess, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
   for (const int signo : EndingSignals()) {
     SCOPED_TRACE(std::to_string(signo) + " " + strsignal(signo));
     DemoOnPty demo(kTerminal);
-    const termios before = Modes(demo.slave());
+    const termios& before = demo.before();
     ASSERT_TRUE(demo.WaitFor("Прiзвище: ")) << demo.output();
     ASSERT_FALSE(SameModes(Modes(demo.slave()), before));  // raw while it runs
     kill(demo.pid(), signo);
