@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   (void)argc;
   int fd;
   pid_t pid = forkpty(&fd, NULL, NULL, NULL);
-  if (pid == 0) { execv(argv[1], argv + 1); _exit(127); }
+  /* A terminal that places the cursor, whatever TERM the benchmark has. */
+  if (pid == 0) { setenv("TERM", "xterm-256color", 1); execv(argv[1], argv + 1); _exit(127); }
   if (write(fd, "Ivanenko\r\r", 10) != 10) return 1;
   char buffer[65536];
   while (read(fd, buffer, sizeof buffer) > 0) {}
@@ -78,7 +79,7 @@ hyperfine -N --warmup 5 --runs 200 \
 echo "== the demo alone in a pseudo-terminal: from exec to the first screen written"
 if command -v strace >/dev/null; then
   printf 'Ivanenko\r\r' |
-    script -qec "strace -ttt -e trace=execve,write -o $work/trace $demo" /dev/null >/dev/null
+    TERM=xterm-256color script -qec "strace -ttt -e trace=execve,write -o $work/trace $demo" /dev/null >/dev/null
   awk '/execve\(/ && !start { start = $1 } /write\(1, "\\33\[\?2026h/ && !first { first = $1 }
        END { printf "exec to first frame: %.2f ms (under strace)\n", (first - start) * 1000 }' "$work/trace"
 else

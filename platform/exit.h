@@ -1,7 +1,8 @@
 // Ending a program from deep inside a service (Ctrl-Break, a drawing call
-// without graphics, input that ran out) without skipping the clean-up of the
-// terminal and the displays: the service throws ProgramExit, the program's
-// main catches it in RunProgram, and destructors restore everything on the way.
+// without graphics, input that ran out, a signal) without skipping the
+// clean-up of the terminal and the displays: the service throws ProgramExit,
+// the program's main catches it in RunProgram, and destructors restore
+// everything on the way.
 #pragma once
 
 #include <exception>
@@ -11,6 +12,7 @@ namespace urok {
 
 struct ProgramExit {
   int code = 0;
+  int signal = 0;  // not 0: the program ends because of this signal
 };
 
 // Exit codes with a meaning of their own.
@@ -19,10 +21,22 @@ inline constexpr int kExitOutputFailed = 74;  // the screen, a message or a shot
 inline constexpr int kExitBreak = 255;     // Ctrl-Break
 
 [[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
+// Ends the program because of signal `signo`: the clean-up runs as on any
+// other way out, then the process ends by that signal (EndProcessBySignal),
+// so that whoever started it sees it killed by the signal. The exit code,
+// where one is needed, is the shell's 128 + signo.
+[[noreturn]] inline void EndProgramBySignal(int signo) { throw ProgramExit{128 + signo, signo}; }
 
 // Runs a program body and returns its exit code: 0 when it returns normally,
 // the code of a ProgramExit, and 70 after an unexpected exception (with a
-// one-line message on standard error).
-int RunProgram(const std::function<void()>& body);
+// one-line message on standard error). `signal`, when given, receives the
+// signal the program ended by, or 0.
+int RunProgram(const std::function<void()>& body, int* signal = nullptr);
+
+// Ends the process by `signo` with the signal's default action, as if it had
+// not been caught: for after the clean-up. Buffered output is flushed first;
+// no core file is written (the clean-up already ran, there is nothing left to
+// look at).
+[[noreturn]] void EndProcessBySignal(int signo);
 
 }  // namespace urok

@@ -24,17 +24,25 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
   std::optional<Settings> settings;
   if (const int code = RunProgram([&] { settings = Settings::FromEnvironment(); })) return code;
-  ProgramContext context(std::move(*settings));
-  context.speaker = MakeSpeaker(context.settings);
-  context.device = OpenTextDevice(context.settings);
-  context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
-                                                            context.speaker.get()});
-  const int code = RunProgram([&] { flow(context); });
-  context.screen.reset();  // the last screen is shown or dumped, the terminal restored
+  int code = 0;
+  int signo = 0;
+  {
+    ProgramContext context(std::move(*settings));
+    context.speaker = MakeSpeaker(context.settings);
+    context.device = OpenTextDevice(context.settings);
+    context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
+                                                              context.speaker.get()});
+    code = RunProgram([&] { flow(context); }, &signo);
+    context.screen.reset();  // the last screen is shown or dumped
+    code = ReportLostShots(context.shots, code);
+  }  // the terminal restored, the speaker silent
   if (code == kExitInputEnded) {
     std::fputs("urok: the input ended while the program was waiting for a typed line\n", stderr);
   }
-  return ReportLostShots(context.shots, code);
+  // Ended by a signal: everything is put back, so the signal may now end the
+  // process as it would have without the program's handlers.
+  if (signo != 0) EndProcessBySignal(signo);
+  return code;
 }
 
 }  // namespace urok

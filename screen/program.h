@@ -25,11 +25,13 @@ struct ProgramContext {
 };
 
 // The display UROK_TEXT asks for: the terminal when standard input and output
-// are terminals, otherwise the headless dump.
+// are terminals that can place the cursor, otherwise the headless dump.
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings);
 
 // Starts the text screen service and runs the program's flow. Returns 0 when
-// the flow returns, or the code it ended with (255 after Ctrl-Break).
+// the flow returns, or the code it ended with (255 after Ctrl-Break). When a
+// signal ends the flow, the process ends by that signal after the clean-up
+// and this does not return.
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow);
 
 }  // namespace urok

@@ -135,11 +135,9 @@ bool TerminalDevice::HandleSignals() {
     break_requested_ = true;
     breaking_ = true;
   }
-  for (const int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
-    // Ends the program the ordinary way: the screen service unwinds and the
-    // terminal is restored on the way out.
-    if (has(signo)) EndProgram(128 + signo);
-  }
+  // A signal that ends the program ends it the ordinary way: the screen
+  // service unwinds and the terminal is restored on the way out.
+  if (const int signo = SignalWatch::Ending(bits)) EndProgramBySignal(signo);
   if (has(SIGTSTP)) {
     Suspend();
     bits |= signals_->Take();
@@ -168,8 +166,17 @@ void TerminalDevice::Suspend() {
   encoder_.Invalidate();
 }
 
+void TerminalDevice::HangUp() {
+  // The terminal's input ends only when it hangs up (in raw mode a read gives
+  // 0 or EIO then). SIGHUP comes with it, sooner or later, from the kernel or
+  // the shell: end as it would, whichever comes first. A signal that came
+  // before (SIGTERM...) ends the program by its own name.
+  const int signo = SignalWatch::Ending(signals_->Take());
+  EndProgramBySignal(signo != 0 ? signo : SIGHUP);
+}
+
 void TerminalDevice::HoldWhileTooSmall() {
-  while (TooSmall(size_) && !breaking_ && !tty_ended_) {
+  while (TooSmall(size_) && !breaking_) {
     if (!notice_shown_) {
       MarkDrawn();
       WriteAll(TooSmallNotice(charset_, size_));
@@ -179,8 +186,8 @@ void TerminalDevice::HoldWhileTooSmall() {
     pollfd fds[2] = {{signals_->wake_fd(), POLLIN, 0}, {tty_.fd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) signals_->Drain();
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-      if (!ReadFrom(tty_, held_keys_)) tty_ended_ = true;
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+      if (!ReadFrom(tty_, held_keys_)) HangUp();
       if (std::find(held_keys_.begin(), held_keys_.end(), key::kBreak) != held_keys_.end()) {
         breaking_ = true;
       }
@@ -258,15 +265,13 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
     for (auto& source : extra_) ExpireEsc(*source, keys, now);
     if (keys.size() > before) return true;
 
-    const bool inputs_left = !tty_ended_ || !extra_.empty();
-    if (deadline_ms == kForever && !inputs_left) return false;
     const bool esc_waiting = tty_.esc_since >= 0 ||
         std::any_of(extra_.begin(), extra_.end(), [](const auto& s) { return s->esc_since >= 0; });
     const bool deadline_passed = deadline_ms != kForever && now >= deadline_ms;
     // A look at what is there (KeyPressed) waits for an Esc to be told apart;
     // a timed wait (Delay) ends at its deadline and leaves the Esc waiting.
     const bool esc_holds = esc_waiting && just_looking;
-    if (polled && deadline_passed && !esc_holds) return inputs_left;
+    if (polled && deadline_passed && !esc_holds) return true;
     std::int64_t timeout = -1;  // no deadline: block until something comes
     if (deadline_ms != kForever && !(deadline_passed && esc_holds)) {
       timeout = std::max<std::int64_t>(0, deadline_ms - now);
@@ -281,11 +286,11 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
 
     fds.clear();
     fds.push_back({signals_->wake_fd(), POLLIN, 0});
-    if (!tty_ended_) fds.push_back({tty_.fd, POLLIN, 0});
+    fds.push_back({tty_.fd, POLLIN, 0});
     for (const auto& source : extra_) fds.push_back({source->fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX)));
     polled = true;
-    if (ready < 0 && errno != EINTR) return inputs_left;
+    if (ready < 0 && errno != EINTR) return true;
     if (ready <= 0) continue;
     for (const pollfd& p : fds) {
       if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
@@ -293,8 +298,8 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
         signals_->Drain();  // the signals themselves are taken at the loop's top
         continue;
       }
-      if (p.fd == tty_.fd && !tty_ended_) {
-        if (!ReadFrom(tty_, keys)) tty_ended_ = true;
+      if (p.fd == tty_.fd) {
+        if (!ReadFrom(tty_, keys)) HangUp();
         // Ctrl-C: the program ends now, even if the terminal shrinks meanwhile.
         if (std::find(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end(), key::kBreak) != keys.end()) {
           breaking_ = true;
@@ -336,6 +341,8 @@ void TerminalDevice::Finish(const ScreenImage& image) {
   Restore();
 }
 
+bool AddressesCursor(std::string_view term) { return !term.empty() && term != "dumb"; }
+
 std::unique_ptr<TextDevice> OpenTerminalDevice(const Settings& settings) {
   TerminalDevice::Options options;
   options.in_fd = STDIN_FILENO;
@@ -343,6 +350,9 @@ std::unique_ptr<TextDevice> OpenTerminalDevice(const Settings& settings) {
   options.codeset = LocaleCodeset();
   const char* term = std::getenv("TERM");
   options.term = term ? term : "";
+  // A terminal that cannot place the cursor cannot show the screen: the dump
+  // display's plain text serves it better, unless UROK_TEXT=terminal insists.
+  if (!AddressesCursor(options.term) && settings.text != TextMode::kTerminal) return nullptr;
   options.no_color = settings.no_color;
   return TerminalDevice::Open(options);
 }

@@ -4,8 +4,9 @@
 // The screen goes to the top left of the terminal's normal screen (never the
 // alternate one), so the last screen stays in view when the program ends; the
 // cursor then goes to the line below it. Every terminal mode changed is put
-// back on every way out: a normal end, an exception, Ctrl-Break, SIGTERM or
-// SIGHUP, and (through a prepared signal-safe path) a crash.
+// back on every way out: a normal end, an exception, Ctrl-Break, a signal from
+// outside (SIGTERM, SIGHUP, SIGUSR1...), a hang-up, and (through a prepared
+// signal-safe path) a crash.
 #pragma once
 
 #include <termios.h>
@@ -85,6 +86,8 @@ class TerminalDevice : public TextDevice {
   void Suspend();
   void EnterRaw();
   void HoldWhileTooSmall();
+  // The terminal hung up: ends the program as SIGHUP does.
+  [[noreturn]] void HangUp();
   // Reads what `source` has; false at its end.
   bool ReadFrom(Source& source, std::vector<int>& keys);
   void ExpireEsc(Source& source, std::vector<int>& keys, std::int64_t now);
@@ -97,7 +100,6 @@ class TerminalDevice : public TextDevice {
   std::vector<std::function<void()>> undo_;  // run in reverse on the way out
 
   Source tty_;
-  bool tty_ended_ = false;
   std::vector<std::unique_ptr<Source>> extra_;
   std::vector<int> held_keys_;  // typed while the terminal was too small
 
@@ -112,8 +114,13 @@ class TerminalDevice : public TextDevice {
   bool finished_ = false;
 };
 
+// Whether a terminal of this $TERM can place the cursor: not "dumb" (Emacs
+// shell buffers, editors' output panes), and not an unset or empty TERM.
+bool AddressesCursor(std::string_view term);
+
 // Opens the terminal on standard input and output, or returns nullptr when
-// they are not both terminals.
+// they are not both terminals, or when the terminal cannot place the cursor
+// and UROK_TEXT does not ask for the terminal display.
 std::unique_ptr<TextDevice> OpenTerminalDevice(const Settings& settings);
 
 }  // namespace urok

@@ -14,17 +14,30 @@
 namespace urok {
 namespace {
 
-// Signals the main flow takes: a break from outside, ends, suspend and
-// continue, and window size changes.
-constexpr std::array kNoted = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-// Signals after which the program cannot go on.
-constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals the main flow takes whatever their disposition was: a break from
+// outside, suspend and continue, and window size changes.
+constexpr std::array kKept = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+// Signals from outside that end the program; the real-time signals too.
+constexpr std::array kEnding = {SIGHUP,  SIGQUIT,   SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Signals after which the program cannot go on: faults of its own making.
+// SIGXFSZ comes from the write that went beyond the file size limit.
+constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXFSZ};
 
 int g_wake[2] = {-1, -1};
 std::atomic<std::uint64_t> g_pending{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 struct sigaction g_old[NSIG];
+// What the watch did with each signal, read by the handlers.
+enum Role : unsigned char { kUntouched, kNoted, kEndingNoted, kFatalRole };
+volatile Role g_role[NSIG]{};
 bool g_installed = false;
+
+template <typename F>
+void ForEachEnding(F f) {
+  for (const int signo : kEnding) f(signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) f(signo);
+}
 
 // The emergency restore, prepared in advance.
 struct Emergency {
@@ -38,13 +51,11 @@ struct Emergency {
 Emergency g_emergency;
 bool g_atexit_registered = false;
 
-bool IsEnding(int signo) { return signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT; }
-
 void OnNoted(int signo) {
   const int saved_errno = errno;
   const std::uint64_t bit = SignalWatch::Bit(signo);
   const std::uint64_t before = g_pending.fetch_or(bit);
-  if (IsEnding(signo) && (before & bit)) {
+  if (g_role[signo] == kEndingNoted && (before & bit)) {
     // A second ending signal before the main flow took the first: the program
     // is not listening, so end here.
     EmergencyRestore();
@@ -61,8 +72,13 @@ void OnNoted(int signo) {
 void OnFatal(int signo) {
   EmergencyRestore();
   // Hand the signal to whoever had it before (the default action, or a
-  // sanitizer's report), raised again once this handler returns.
-  sigaction(signo, &g_old[signo], nullptr);
+  // sanitizer's report), raised again once this handler returns. A fault
+  // that was ignored takes the default action, as the kernel would have it.
+  if (g_old[signo].sa_handler == SIG_IGN && !(g_old[signo].sa_flags & SA_SIGINFO)) {
+    signal(signo, SIG_DFL);
+  } else {
+    sigaction(signo, &g_old[signo], nullptr);
+  }
   raise(signo);
 }
 
@@ -115,24 +131,46 @@ SignalWatch::SignalWatch() {
   noted.sa_handler = OnNoted;
   sigemptyset(&noted.sa_mask);
   noted.sa_flags = SA_RESTART;  // writes and reads go on; poll() still wakes
-  for (const int signo : kNoted) sigaction(signo, &noted, &g_old[signo]);
   struct sigaction fatal {};
   fatal.sa_handler = OnFatal;
   sigemptyset(&fatal.sa_mask);
   fatal.sa_flags = 0;
-  for (const int signo : kFatal) sigaction(signo, &fatal, &g_old[signo]);
+  const auto take = [](int signo, const struct sigaction& action, Role role) {
+    if (sigaction(signo, nullptr, &g_old[signo]) != 0) return;
+    // A signal from outside that whoever started the program ignores stays
+    // ignored (nohup, `trap '' PIPE`); so does SIGXFSZ, whose write then
+    // fails instead. A fault ignored is not: the kernel ends the program
+    // anyway.
+    const bool ignored = !(g_old[signo].sa_flags & SA_SIGINFO) && g_old[signo].sa_handler == SIG_IGN;
+    if (ignored && (role == kEndingNoted || signo == SIGXFSZ)) return;
+    g_role[signo] = role;
+    sigaction(signo, &action, nullptr);
+  };
+  for (const int signo : kKept) take(signo, noted, kNoted);
+  ForEachEnding([&](int signo) { take(signo, noted, kEndingNoted); });
+  for (const int signo : kFatal) take(signo, fatal, kFatalRole);
   g_installed = true;
 }
 
 SignalWatch::~SignalWatch() {
   if (!owner_) return;
-  for (const int signo : kNoted) sigaction(signo, &g_old[signo], nullptr);
-  for (const int signo : kFatal) sigaction(signo, &g_old[signo], nullptr);
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (g_role[signo] == kUntouched) continue;
+    g_role[signo] = kUntouched;
+    sigaction(signo, &g_old[signo], nullptr);
+  }
   g_installed = false;
   for (int& fd : g_wake) {
     if (fd >= 0) close(fd);
     fd = -1;
   }
+}
+
+int SignalWatch::Ending(std::uint64_t bits) {
+  for (int signo = 1; signo < NSIG && signo <= 64; ++signo) {
+    if ((bits & Bit(signo)) && g_role[signo] == kEndingNoted) return signo;
+  }
+  return 0;
 }
 
 int SignalWatch::wake_fd() const { return g_wake[0]; }

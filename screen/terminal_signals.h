@@ -1,12 +1,22 @@
 // Signals while the terminal is in raw mode.
 //
 // Signals belong to the whole process, so this is the one place with process
-// state. The handlers of the ordinary signals only note the signal and wake
-// the main flow through a pipe; the main flow then does the work (repaint,
-// suspend, end). The fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
-// cannot wait for that: their handler writes prepared bytes and sets the saved
-// terminal modes back, using only write() and tcsetattr(), then lets the
-// signal take its default course.
+// state. Every catchable signal that would end the process or leave the
+// terminal to someone else is caught, so that the terminal is restored first:
+// - The signals sent from outside (SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
+//   SIGUSR2, the timers, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, the real-time
+//   signals), and SIGINT, SIGTSTP, SIGCONT and SIGWINCH, are noted: the
+//   handler only notes the signal and wakes the main flow through a pipe; the
+//   main flow then does the work (break, end, suspend, repaint). A signal that
+//   ends the program ends it the ordinary way, every clean-up on the way, and
+//   the process then ends by that same signal (EndProgramBySignal).
+// - The faults of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+//   SIGABRT, SIGTRAP, SIGSYS, and SIGXFSZ from a write beyond the file size
+//   limit) cannot wait for that: their handler writes prepared bytes and sets
+//   the saved terminal modes back, using only write() and tcsetattr(), then
+//   lets the signal take its default course.
+// A signal from outside that was ignored when the watch started (nohup,
+// `trap '' PIPE`) stays ignored.
 #pragma once
 
 #include <termios.h>
@@ -27,7 +37,7 @@ class SignalWatch {
 
   // Readable while signals are waiting to be taken.
   int wake_fd() const;
-  // The signals that came since the last call, as a mask of bit (1 << signo).
+  // The signals that came since the last call, as a mask of Bit(signo).
   std::uint64_t Take();
   // Empties the wake pipe; called when poll() found it readable.
   void Drain();
@@ -36,7 +46,10 @@ class SignalWatch {
   // is continued. The caller leaves raw mode first and enters it again after.
   void StopSelf();
 
-  static constexpr std::uint64_t Bit(int signo) { return std::uint64_t{1} << signo; }
+  // Signals are numbered 1 to 64 (SIGRTMAX).
+  static constexpr std::uint64_t Bit(int signo) { return std::uint64_t{1} << (signo - 1); }
+  // The first signal in `bits` that ends the program, or 0.
+  static int Ending(std::uint64_t bits);
 
  private:
   bool owner_ = false;  // false: another watch had already installed the handlers
@@ -44,7 +57,7 @@ class SignalWatch {
 
 // What any sudden end must put back: the terminal modes of `mode_fd` and the
 // bytes, written to `out_fd`, that leave the screen tidy. Kept in fixed storage so a signal handler can
-// use it. Used by the fatal signals, a second SIGTERM/SIGHUP/SIGQUIT that the
+// use it. Used by the fatal signals, a second ending signal that the
 // main flow had no time to take, and exit() called from anywhere.
 void ArmEmergencyRestore(int mode_fd, int out_fd, const termios& saved, std::string_view bytes);
 void DisarmEmergencyRestore();

@@ -338,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
         TimedCase{"alt+O alone", {Bytes("\x1bO"), kQuiet}, {kX}},
         TimedCase{"alt+P alone does not start a string", {Bytes("\x1bP"), kQuiet, Bytes("12")}, {kX, '1', '2'}},
         TimedCase{"alt+space alone", {Bytes("\x1b "), kQuiet, Bytes("1")}, {kX, '1'}},
-        TimedCase{"a pause inside a sequence changes nothing", {Bytes("\x1b[1;"), kPause, kQuiet, Bytes("5C")}, {kX}},
+        TimedCase{"a pause inside a sequence changes nothing", {Bytes("\x1b[1;"), kPause, Bytes("5C")}, {kX}},
+        // A quiet spell means the sequence was typed by hand: it is dropped
+        // and what comes next is typed text.
+        TimedCase{"a quiet spell ends a sequence", {Bytes("\x1b[1;"), kPause, kQuiet, Bytes("5C")}, {'5', 'C'}},
         // An Esc typed inside a runaway string ends it: the pupil gets out.
         TimedCase{"esc ends a string", {Bytes("\x1b]0;t"), Bytes("\x1b"), kPause, kQuiet, Bytes("1")}, {kEsc, '1'}},
         TimedCase{"st split by a pause", {Bytes("\x1b]0;t\x1b"), kPause, Bytes("\\1")}, {'1'}},

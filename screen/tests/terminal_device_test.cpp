@@ -365,13 +365,18 @@ TEST(TerminalDevice, ExtraInputHasItsOwnDecoder) {
   close(fds[0]);
 }
 
-TEST(TerminalDevice, InputEndsWhenTheTerminalHangsUp) {
+TEST(TerminalDevice, AHangUpEndsTheProgramAsSighupDoes) {
+  // No SIGHUP comes here (the pseudo-terminal is not this process's
+  // controlling terminal): the end of the terminal's input alone is a hang-up.
   Pty pty;
   auto device = TerminalDevice::Open(On(pty));
   ASSERT_NE(device, nullptr);
+  TextScreen screen(*device);
   pty.HangUp();
-  std::vector<int> keys;
-  EXPECT_FALSE(device->WaitKeys(TextDevice::kForever, keys));
+  int signo = 0;
+  const int code = RunProgram([&] { screen.ReadLn(); }, &signo);
+  EXPECT_EQ(code, 128 + SIGHUP);
+  EXPECT_EQ(signo, SIGHUP);
 }
 
 TEST(TerminalDevice, SigintWakesAWaitForKeys) {
@@ -428,6 +433,29 @@ TEST(TerminalDevice, SigtermEndsTheProgramAndRestores) {
   }
   EXPECT_EQ(code, 128 + SIGTERM);
   EXPECT_TRUE(SameModes(Modes(pty.slave()), before));
+}
+
+TEST(TerminalDevice, EveryEndingSignalEndsTheProgramTheOrdinaryWay) {
+  for (const int signo : {SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+    Pty pty;
+    const termios before = Modes(pty.slave());
+    int code = 0;
+    int ended_by = 0;
+    {
+      auto device = TerminalDevice::Open(On(pty));
+      ASSERT_NE(device, nullptr);
+      TextScreen screen(*device);
+      std::thread sender([signo] {
+        std::this_thread::sleep_for(30ms);
+        kill(getpid(), signo);
+      });
+      code = RunProgram([&] { screen.ReadLn(); }, &ended_by);
+      sender.join();
+    }
+    EXPECT_EQ(code, 128 + signo) << signo;
+    EXPECT_EQ(ended_by, signo);
+    EXPECT_TRUE(SameModes(Modes(pty.slave()), before)) << signo;
+  }
 }
 
 TEST(TerminalDevice, ResizeRepaintsEverything) {

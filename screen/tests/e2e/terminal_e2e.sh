@@ -105,6 +105,57 @@ wait_for "EXIT=0"
 for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after a normal end"
 
+# A write beyond the file size limit: the shot at the first keyboard wait
+# raises SIGXFSZ. The terminal comes back as it was, and the shell sees the
+# program killed by that signal (128 + 25).
+cat >"$work/xfsz.sh" <<EOF
+stty -g >"$work/stty.before"
+( ulimit -f 0; UROK_SHOTS="$work/shots" exec "$demo" )
+echo "EXIT=\$?"
+stty -g >"$work/stty.after"
+EOF
+mkdir -p "$work/shots"
+rm -f "$work/stty.after"
+T send-keys -t e2e "clear; bash $work/xfsz.sh" Enter
+wait_for "EXIT=153"
+for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after SIGXFSZ"
+
+# A signal the program has no use for (SIGUSR1): the same.
+rm -f "$work/stty.after"
+T send-keys -t e2e "clear; bash $work/run.sh" Enter
+wait_for "Прiзвище:"
+pid=$(pgrep -t "${tty#/dev/}" -f typing_demo | head -1)
+[ -n "$pid" ] || fail "no demo process on $tty"
+kill -USR1 "$pid"
+wait_for "EXIT=138"
+for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after SIGUSR1"
+
+# The terminal closed under the program (the tmux session killed): the shell
+# sends SIGHUP, and the program's reads of the terminal end. Which comes first
+# is a race; the program must end as SIGHUP does (129) either way. The script
+# outlives the hang-up to write down the code, with a builtin: a command it
+# started now would get the SIGHUP that follows.
+cat >"$work/hup.sh" <<EOF
+trap 'true' HUP
+"$demo"
+echo \$? >"$work/hup.\$1"
+EOF
+for i in $(seq 8); do
+  T new-session -d -s "hup$i" -x 90 -y 30 -e LANG=C.UTF-8 -e UROK_AUDIO=off "bash --norc --noprofile"
+  T send-keys -t "hup$i" "bash $work/hup.sh $i" Enter
+  for _ in $(seq 100); do
+    T capture-pane -p -t "hup$i" | grep -qF "Прiзвище:" && break
+    sleep 0.1
+  done
+  T capture-pane -p -t "hup$i" | grep -qF "Прiзвище:" || fail "hang-up run $i: the demo did not start"
+  T kill-session -t "hup$i"
+  for _ in $(seq 100); do [ -s "$work/hup.$i" ] && break; sleep 0.1; done
+  [ "$(cat "$work/hup.$i" 2>/dev/null)" = 129 ] ||
+    fail "hang-up run $i: exit code '$(cat "$work/hup.$i" 2>/dev/null)', expected 129"
+done
+
 # The encoder's frames for a run of random edits, shown by tmux, read back
 # exactly as the screen they were made from.
 if [ -n "$replay" ]; then
