@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/exit.h"
+#include "platform/std_streams.h"
 #include "screen/dump_device.h"
 #include "screen/terminal_device.h"
 
@@ -22,16 +23,18 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
 }
 
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
+  HoldStandardStreams();  // before anything opens a file
   ProgramContext context(Settings::FromEnvironment());
   context.speaker = MakeSpeaker(context.settings);
   context.device = OpenTextDevice(context.settings);
   context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
                                                             context.speaker.get()});
-  const int code = RunProgram([&] { flow(context); });
+  int code = RunProgram([&] { flow(context); });
   context.screen.reset();  // the last screen is shown or dumped, the terminal restored
   if (code == kExitInputEnded) {
     std::fputs("urok: the input ended while the program was waiting for a typed line\n", stderr);
   }
+  if (const int error = context.device->OutputError()) code = ReportOutputFailure(code, error);
   return code;
 }
 

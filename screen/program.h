@@ -29,7 +29,9 @@ struct ProgramContext {
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings);
 
 // Starts the text screen service and runs the program's flow. Returns 0 when
-// the flow returns, or the code it ended with (255 after Ctrl-Break).
+// the flow returns, or the code it ended with (255 after Ctrl-Break); 74 in
+// place of 0 or 2 when the screen could not be written (see
+// ReportOutputFailure).
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow);
 
 }  // namespace urok

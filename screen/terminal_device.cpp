@@ -96,7 +96,7 @@ TerminalSize TerminalDevice::Size() const {
 }
 
 void TerminalDevice::WriteAll(std::string_view bytes) {
-  while (!bytes.empty() && !output_failed_) {
+  while (!bytes.empty() && output_error_ == 0) {
     const ssize_t n = ::write(options_.out_fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -106,7 +106,7 @@ void TerminalDevice::WriteAll(std::string_view bytes) {
       pollfd p{options_.out_fd, POLLOUT, 0};
       poll(&p, 1, 100);
     } else {
-      output_failed_ = true;  // the terminal is gone
+      output_error_ = n < 0 && errno != 0 ? errno : EIO;  // the terminal is gone
     }
   }
 }
@@ -178,7 +178,9 @@ void TerminalDevice::HoldWhileTooSmall() {
     pollfd fds[2] = {{signals_->wake_fd(), POLLIN, 0}, {tty_.fd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) signals_->Drain();
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (fds[1].revents & POLLNVAL) {
+      tty_ended_ = true;  // the descriptor is closed: no key will ever come
+    } else if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       if (!ReadFrom(tty_, held_keys_)) tty_ended_ = true;
       if (std::find(held_keys_.begin(), held_keys_.end(), key::kBreak) != held_keys_.end()) {
         breaking_ = true;
@@ -278,7 +280,7 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
         continue;
       }
       if (p.fd == tty_.fd && !tty_ended_) {
-        if (!ReadFrom(tty_, keys)) tty_ended_ = true;
+        if ((p.revents & POLLNVAL) || !ReadFrom(tty_, keys)) tty_ended_ = true;
         // Ctrl-C: the program ends now, even if the terminal shrinks meanwhile.
         if (std::find(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end(), key::kBreak) != keys.end()) {
           breaking_ = true;
