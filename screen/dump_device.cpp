@@ -71,9 +71,12 @@ std::int64_t DumpDevice::NowMs() {
 
 bool DumpDevice::HandOver(std::vector<int>& keys) {
   if (taken_ == ready_.size()) return false;
+  // Up to the next Enter, which ends the line. Ctrl-C ends the program at
+  // once: the keys before it go first, so they are echoed whether or not they
+  // came in the same read.
   const auto from = ready_.begin() + static_cast<std::ptrdiff_t>(taken_);
-  auto to = std::find(from, ready_.end(), key::kEnter);
-  if (to != ready_.end()) ++to;
+  auto to = std::find_if(from, ready_.end(), [](int k) { return k == key::kEnter || k == key::kBreak; });
+  if (to != ready_.end() && (*to == key::kEnter || to == from)) ++to;
   keys.insert(keys.end(), from, to);
   taken_ = static_cast<std::size_t>(to - ready_.begin());
   if (taken_ == ready_.size()) {

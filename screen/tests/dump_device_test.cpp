@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,23 @@ TEST(DumpDevice, AVeryLongLineKeepsTheEditorsRulesAndIsNeverHeldWhole) {
   screen.ReadLn();
   EXPECT_EQ(screen.ReadText(255), std::string(126, 'a'));  // the last line, ended by the end of input
   ::close(out);
+}
+
+TEST(DumpDevice, CtrlCInALineComesAfterTheKeysBeforeItHoweverTheyWereRead) {
+  // Whether "ab" came in the read with the Ctrl-C or in one before it, the
+  // keys before Ctrl-C are typed (echoed) and then the program ends.
+  for (const auto& pieces : {std::vector<std::string>{"ab\x03\n"}, {"a", "b\x03\n"}, {"ab", "\x03"}}) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);  // one write, one read
+    for (const std::string& piece : pieces) ASSERT_EQ(::write(fds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    ::shutdown(fds[1], SHUT_WR);
+    DumpDevice device(fds[0], -1);
+    TextScreen screen(device, {.fast = true});
+    EXPECT_EQ(RunProgram([&] { screen.ReadLn(); }), kExitBreak);
+    EXPECT_EQ(RowText(screen.image(), 1), "ab^C") << pieces.size() << " reads";
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
 }
 
 // Runs `body` on a thread and says whether it ended within a generous time
