@@ -229,19 +229,29 @@ TEST(Streams, AnOutputThatCannotBeWrittenIsReported) {
 }
 
 TEST(Streams, AVeryLongLineIsReadWithBoundedMemory) {
-  // A 50 MB surname, then Esc erasing it and the real surname. Read whole, the
-  // line would need hundreds of MB; streamed through the line editor it needs
-  // no more than any other run.
-  const std::size_t size = (kSanitized ? 20u : 50u) << 20;
-  RunSpec run{.input = WholeScript("\x1bPetrenko"), .piece = std::string(1 << 16, 'A'), .repeat = size >> 16};
+  // A surname of 50 MB, then Esc erasing it and the real surname. Read whole,
+  // the line would need hundreds of MB; streamed through the line editor it
+  // needs about what a run with a short surname needs. The sanitizers make
+  // each byte slower, so they get a shorter line, and their quarantine of
+  // freed memory is turned off: it would fill up with the small buffers of
+  // each read and hide what the program itself keeps.
+  const std::size_t size = (kSanitized ? 8u : 50u) << 20;
+  std::string asan_options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  asan_options += ":quarantine_size_mb=0";
+  RunSpec run{.input = WholeScript("\x1bPetrenko"), .env = {{"ASAN_OPTIONS", asan_options.c_str()}}};
+  const Outcome usual = Start(run);
+  ASSERT_EQ(usual.exit_code, 0) << usual.err;
+
+  run.piece = std::string(1 << 16, 'A');
+  run.repeat = size >> 16;
   if (!kSanitized) run.address_space = rlim_t{256} << 20;  // the sanitizers reserve far more
   const Outcome o = Start(run);
   EXPECT_FALSE(o.hung);
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_TRUE(Has(o.out, "Petrenko"));
   EXPECT_FALSE(Has(o.out, "AAAA"));
-  // Peak memory of the run: far below the size of the line.
-  EXPECT_LT(o.peak_rss_kb, static_cast<long>(size >> 10) / 2) << "peak RSS " << o.peak_rss_kb << " kB";
+  EXPECT_LT(o.peak_rss_kb, usual.peak_rss_kb + static_cast<long>(size >> 10) / 4)
+      << "peak RSS " << o.peak_rss_kb << " kB against " << usual.peak_rss_kb << " kB with a short surname";
 }
 
 }  // namespace
