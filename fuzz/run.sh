@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs the text
-# fuzzer for a number of seconds (default 60).
+# fuzzer (keyboard bytes, and piped bytes through the headless display) for a
+# number of seconds (default 60).
 #
 #   fuzz/run.sh [seconds]
 set -eu
@@ -18,4 +19,6 @@ printf '\x05\x05\x05\x1b[A\x1bq\x7f\x7f\x04\x06\r-2147483648 $FF\r' >"$corpus/se
 # Escape sequences of every kind, from the table the decoder test reads.
 awk -F'\t' '!/^#/ && NF >= 3 {print $2}' "$root/screen/tests/data/escape_sequences.tsv" |
   while IFS= read -r bytes; do printf '%b' "ab$bytes"; done >"$corpus/seed-sequences"
+# Piped lines: CR LF, a long line edited after its 126th character, UTF-8.
+{ printf 'Petrenko\r\n\n'; head -c 300 /dev/zero | tr '\0' 'x'; printf '\x08\x08y\n\xd0\xaf\xd1\x97\x1bok\r\n3'; } >"$corpus/seed-piped"
 "$build/bin/text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$corpus"

@@ -1,12 +1,20 @@
 // Arbitrary bytes as a pupil's keyboard would send them: through the key
 // decoder, the line editor and the text screen, the number reader and the
-// terminal encoder. Nothing may crash, a typed line holds at most 126
-// characters, and the cursor never leaves the window.
+// terminal encoder; and as a script would pipe them into the headless display,
+// split into reads at arbitrary points. Nothing may crash, a typed line holds
+// at most 126 characters, the cursor never leaves the window, and the piped
+// lines come out the same however the reads split them.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string_view>
+#include <thread>
 
 #include "platform/exit.h"
+#include "screen/dump_device.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/number_format.h"
@@ -107,6 +115,95 @@ void Typing(std::string_view bytes) {
   }
 }
 
+// The lengths of the reads the bytes arrive in: chosen by the first byte, from
+// one byte up; `whole` gives the longest reads the display makes.
+std::vector<std::size_t> Pieces(std::string_view bytes, bool whole) {
+  std::vector<std::size_t> pieces;
+  std::minstd_rand random(bytes.empty() ? 1u : 1u + static_cast<unsigned char>(bytes[0]));
+  for (std::size_t left = bytes.size(); left > 0;) {
+    const std::size_t n = std::min(left, whole ? urok::DumpDevice::kChunk : 1 + random() % 48);
+    pieces.push_back(n);
+    left -= n;
+  }
+  return pieces;
+}
+
+void PipedKeys(std::string_view bytes) {
+  std::vector<int> keys[2];
+  for (const bool whole : {true, false}) {
+    urok::PipedLines lines;
+    std::string_view rest = bytes;
+    for (const std::size_t n : Pieces(bytes, whole)) {
+      lines.Feed(rest.substr(0, n), keys[whole]);
+      rest.remove_prefix(n);
+    }
+    lines.End(keys[whole]);
+  }
+  Check(keys[0] == keys[1]);
+}
+
+struct DumpRun {
+  std::vector<std::string> lines;
+  std::string screen;
+  int code = -1;
+};
+
+// The bytes piped into the headless display as reads of the given lengths (a
+// packet socket keeps each write one read), the lines read back as a program
+// reads them, and the screen it prints at the end.
+DumpRun ThroughDump(std::string_view bytes, const std::vector<std::size_t>& pieces) {
+  int in[2];
+  int out[2];
+  Check(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, in) == 0);
+  Check(::socketpair(AF_UNIX, SOCK_STREAM, 0, out) == 0);
+  std::thread writer([&] {
+    std::string_view rest = bytes;
+    for (const std::size_t n : pieces) {
+      if (::write(in[1], rest.data(), n) != static_cast<ssize_t>(n)) break;
+      rest.remove_prefix(n);
+    }
+    ::shutdown(in[1], SHUT_WR);
+  });
+  DumpRun run;
+  {
+    urok::DumpDevice device(in[0], out[1]);
+    urok::TextScreen screen(device, {.fast = true});
+    run.code = urok::RunProgram([&] {
+      for (;;) {
+        run.lines.push_back(screen.ReadText(255));
+        screen.ReadLn();
+      }
+    });
+  }  // the screen is printed here
+  writer.join();
+  ::shutdown(out[1], SHUT_WR);
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) run.screen.append(chunk, static_cast<std::size_t>(n));
+  for (const int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+  return run;
+}
+
+void DumpReading(std::string_view bytes) {
+  const DumpRun whole = ThroughDump(bytes, Pieces(bytes, true));
+  const DumpRun split = ThroughDump(bytes, Pieces(bytes, false));
+  Check(whole.code == urok::kExitInputEnded || whole.code == urok::kExitBreak);
+  for (const std::string& line : whole.lines) {
+    Check(line.size() <= urok::LineEditor::kMaxLength);
+    for (const char c : line) Check(static_cast<unsigned char>(c) >= 0x20);
+  }
+  // 25 lines of text: no control byte but the line feeds.
+  int line_feeds = 0;
+  for (const char c : whole.screen) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\n') ++line_feeds;
+    else Check(b >= 0x20 && b != 0x7F);
+  }
+  Check(line_feeds == 25);
+  Check(split.code == whole.code);
+  Check(split.lines == whole.lines);
+  Check(split.screen == whole.screen);
+}
+
 void Numbers(std::string_view bytes) {
   const auto n = urok::ParseWholeNumber(bytes);
   if (!n.ok) Check(n.value == 0);
@@ -120,5 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DecoderKeys(bytes, urok::InputDecoder::Timing::kKeyboard);
   Numbers(bytes.substr(0, 40));
   Typing(bytes);
+  PipedKeys(bytes);
+  DumpReading(bytes);
   return 0;
 }

@@ -4,23 +4,44 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+
+#include "platform/std_streams.h"
 
 namespace urok {
 
+int ReportOutputFailure(int code, int error) {
+  if (error != 0) {
+    std::fprintf(stderr, "urok: writing to standard output failed: %s\n", std::strerror(error));
+  } else {
+    std::fputs("urok: writing to standard output failed\n", stderr);
+  }
+  return code == 0 || code == kExitInputEnded ? kExitOutputFailed : code;
+}
+
 int RunProgram(const std::function<void()>& body, int* signal) {
+  HoldStandardStreams();
   if (signal) *signal = 0;
+  int code = 0;
   try {
     body();
-    return 0;
   } catch (const ProgramExit& e) {
     if (signal) *signal = e.signal;
-    return e.code;
+    code = e.code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "urok: %s\n", e.what());
-    return 70;
+    code = 70;
   }
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    std::clearerr(stdout);
+    code = ReportOutputFailure(code, error);
+  }
+  return code;
 }
 
 void EndProcessBySignal(int signo) {

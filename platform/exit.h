@@ -20,6 +20,13 @@ inline constexpr int kExitInputEnded = 2;  // piped input ended while waiting fo
 inline constexpr int kExitOutputFailed = 74;  // the screen, a message or a shot could not be written
 inline constexpr int kExitBreak = 255;     // Ctrl-Break
 
+// The program's output to standard output was lost (`error` is the errno of
+// the failed write, 0 if unknown): says so in one line on standard error and
+// returns the exit code to end with. A normal end (0) and an end of input (2)
+// become kExitOutputFailed; codes of Ctrl-Break, signals and other failures
+// stay, since they already say the run did not end well.
+int ReportOutputFailure(int code, int error);
+
 [[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
 // Ends the program because of signal `signo`: the clean-up runs as on any
 // other way out, then the process ends by that signal (EndProcessBySignal),
@@ -30,7 +37,9 @@ inline constexpr int kExitBreak = 255;     // Ctrl-Break
 // Runs a program body and returns its exit code: 0 when it returns normally,
 // the code of a ProgramExit, and 70 after an unexpected exception (with a
 // one-line message on standard error). `signal`, when given, receives the
-// signal the program ended by, or 0.
+// signal the program ended by, or 0. Closed standard streams are held first
+// (platform/std_streams.h); what the body wrote through stdio to standard
+// output is flushed at the end, and a failure there is reported as above.
 int RunProgram(const std::function<void()>& body, int* signal = nullptr);
 
 // Ends the process by `signo` with the signal's default action, as if it had

@@ -5,34 +5,71 @@
 
 #include <cstdint>
 #include <map>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "screen/input_decoder.h"
 #include "screen/text_device.h"
 
 namespace urok {
 
+// Piped bytes into key codes as they stream in, a line at a time: a line feed
+// ends a line with one Enter (CR LF too), a last line without a line feed
+// still counts once the input ends, and whatever is unfinished at a line end
+// (an escape sequence, a character cut short) ends there. The keys come out
+// the same however the bytes are split into pieces, and nothing is kept but
+// the decoder's few bytes of state.
+class PipedLines {
+ public:
+  void Feed(std::string_view bytes, std::vector<int>& keys);
+  // The input ended: completes a line that has begun.
+  void End(std::vector<int>& keys);
+
+ private:
+  void EndLine(std::vector<int>& keys);
+
+  InputDecoder decoder_;
+  bool held_cr_ = false;  // the piece so far ends in CR: a LF may follow
+  bool open_ = false;     // bytes of a line not yet ended have come
+};
+
 class DumpDevice : public TextDevice {
  public:
-  DumpDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  // Standard input is read this many bytes at a time; no more keys than one
+  // such read gives are ever held.
+  static constexpr std::size_t kChunk = 4096;
+
+  DumpDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd), eof_(in_fd < 0) {}
 
   void Present(const ScreenImage&) override {}
   std::int64_t NowMs() override;
+  // Keys from standard input are handed over only while the program waits for
+  // a line (deadline kForever), never past the next Enter: a Delay or
+  // KeyPressed never sees them, so a piped script never cuts a pause short. A
+  // long line is handed over in pieces as it is read; the line editor keeps
+  // its first 126 characters.
   bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) override;
   void AddInput(int fd) override { extra_[fd]; }
   void RemoveInput(int fd) override { extra_.erase(fd); }
   void Finish(const ScreenImage& image) override;
+  int OutputError() const override { return output_error_; }
+
+  // Keys read but not handed over yet (for tests: never more than one read's).
+  std::size_t held() const { return ready_.size() - taken_; }
 
  private:
-  bool TakeLine(std::vector<int>& keys);
+  bool HandOver(std::vector<int>& keys);
+  void ReadInput();
   void ReadExtra(int fd, std::vector<int>& keys);
 
   int in_fd_;
   int out_fd_;
-  std::string buffer_;  // bytes read from standard input, not yet delivered
   bool eof_ = false;
-  InputDecoder decoder_;
+  PipedLines lines_;
+  std::vector<int> ready_;  // decoded keys of the last read, not yet handed over
+  std::size_t taken_ = 0;
   std::map<int, InputDecoder> extra_;
+  int output_error_ = 0;
 };
 
 }  // namespace urok

@@ -60,6 +60,12 @@ class InputDecoder {
   // a quiet spell inside one means keys typed by hand (Alt+Shift+P starts a
   // device control string), and what the pupil types next must show.
   void Flush(std::vector<int>& keys);
+  // Drops a sequence or string under way and an unfinished character, so the
+  // bytes after start afresh (a piped line's end ends whatever it holds).
+  void Reset() {
+    state_ = State::kGround;
+    utf8_need_ = 0;
+  }
   // True while bytes are held back whose meaning depends on time (the caller
   // then calls Flush after a short wait).
   bool pending() const {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/exit.h"
+#include "platform/std_streams.h"
 #include "screen/dump_device.h"
 #include "screen/terminal_device.h"
 
@@ -22,10 +23,12 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
 }
 
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
+  HoldStandardStreams();  // before anything opens a file
   std::optional<Settings> settings;
   if (const int code = RunProgram([&] { settings = Settings::FromEnvironment(); })) return code;
   int code = 0;
   int signo = 0;
+  int output_error = 0;
   {
     ProgramContext context(std::move(*settings));
     context.speaker = MakeSpeaker(context.settings);
@@ -34,11 +37,13 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
                                                               context.speaker.get()});
     code = RunProgram([&] { flow(context); }, &signo);
     context.screen.reset();  // the last screen is shown or dumped
+    output_error = context.device->OutputError();
     code = ReportLostShots(context.shots, code);
   }  // the terminal restored, the speaker silent
   if (code == kExitInputEnded) {
     std::fputs("urok: the input ended while the program was waiting for a typed line\n", stderr);
   }
+  if (output_error != 0) code = ReportOutputFailure(code, output_error);
   // Ended by a signal: everything is put back, so the signal may now end the
   // process as it would have without the program's handlers.
   if (signo != 0) EndProcessBySignal(signo);

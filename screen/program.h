@@ -29,9 +29,10 @@ struct ProgramContext {
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings);
 
 // Starts the text screen service and runs the program's flow. Returns 0 when
-// the flow returns, or the code it ended with (255 after Ctrl-Break). When a
-// signal ends the flow, the process ends by that signal after the clean-up
-// and this does not return.
+// the flow returns, or the code it ended with (255 after Ctrl-Break); 74 in
+// place of 0 or 2 when the screen could not be written (see
+// ReportOutputFailure). When a signal ends the flow, the process ends by that
+// signal after the clean-up and this does not return.
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow);
 
 }  // namespace urok

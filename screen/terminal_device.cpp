@@ -97,7 +97,7 @@ TerminalSize TerminalDevice::Size() const {
 }
 
 void TerminalDevice::WriteAll(std::string_view bytes) {
-  while (!bytes.empty() && !output_failed_) {
+  while (!bytes.empty() && output_error_ == 0) {
     const ssize_t n = ::write(options_.out_fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -107,7 +107,7 @@ void TerminalDevice::WriteAll(std::string_view bytes) {
       pollfd p{options_.out_fd, POLLOUT, 0};
       poll(&p, 1, 100);
     } else {
-      output_failed_ = true;  // the terminal is gone
+      output_error_ = n < 0 && errno != 0 ? errno : EIO;  // the terminal is gone
     }
   }
 }

@@ -65,6 +65,7 @@ class TerminalDevice : public TextDevice {
   void AddInput(int fd) override;
   void RemoveInput(int fd) override;
   void Finish(const ScreenImage& image) override;
+  int OutputError() const override { return output_error_; }
 
  private:
   struct Source {
@@ -108,7 +109,7 @@ class TerminalDevice : public TextDevice {
   bool have_last_ = false;
   bool drawn_ = false;          // something was drawn: leave the cursor below it
   bool notice_shown_ = false;   // the too-small notice is on screen
-  bool output_failed_ = false;
+  int output_error_ = 0;        // errno of the write that failed for good
   bool break_requested_ = false;
   bool breaking_ = false;       // a break is under way: no more waiting for size
   bool finished_ = false;

@@ -62,6 +62,9 @@ class TextDevice {
   virtual void RemoveInput(int /*fd*/) {}
   // The program ends and `image` is its last screen.
   virtual void Finish(const ScreenImage& /*image*/) {}
+  // Not 0 once showing the screen failed for good: the errno of the failed
+  // write (EIO when the system gave none).
+  virtual int OutputError() const { return 0; }
 };
 
 }  // namespace urok

@@ -379,6 +379,19 @@ TEST(TerminalDevice, AHangUpEndsTheProgramAsSighupDoes) {
   EXPECT_EQ(signo, SIGHUP);
 }
 
+TEST(TerminalDevice, AWriteThatFailsIsKeptForTheRunToReport) {
+  Pty pty;
+  auto device = TerminalDevice::Open(On(pty));
+  ASSERT_NE(device, nullptr);
+  ScreenImage image;
+  device->Present(image);
+  EXPECT_EQ(device->OutputError(), 0);
+  pty.HangUp();
+  image.at(0, 0).ch = 'x';  // a change to draw
+  device->Present(image);
+  EXPECT_EQ(device->OutputError(), EIO);
+}
+
 TEST(TerminalDevice, SigintWakesAWaitForKeys) {
   Pty pty;
   auto device = TerminalDevice::Open(On(pty));
