@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <string_view>
 
 namespace urok {
 
@@ -16,8 +17,14 @@ struct ProgramExit {
 // Exit codes with a meaning of their own.
 inline constexpr int kExitInputEnded = 2;  // piped input ended while waiting for a line
 inline constexpr int kExitBreak = 255;     // Ctrl-Break
+inline constexpr int kExitOutputFailed = 74;  // standard output could not be written
 
 [[noreturn]] inline void EndProgram(int code) { throw ProgramExit{code}; }
+
+// Writes `line` and a line end to standard output, at once. When that fails
+// (a full disk, a closed stream) it says so in one line on standard error and
+// ends the program with kExitOutputFailed.
+void WriteOutputLine(std::string_view line);
 
 // Runs a program body and returns its exit code: 0 when it returns normally,
 // the code of a ProgramExit, and 70 after an unexpected exception (with a

@@ -41,7 +41,7 @@ bool DumpDevice::TakeLine(std::vector<int>& keys) {
   return true;
 }
 
-void DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
+bool DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
   char chunk[256];
   const ssize_t n = ::read(fd, chunk, sizeof chunk);
   if (n > 0) {
@@ -50,7 +50,9 @@ void DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
     decoder.Flush(keys);
   } else if (n == 0) {
     extra_.erase(fd);
+    return false;
   }
+  return true;
 }
 
 bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
@@ -70,6 +72,7 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) return false;
     const std::size_t before = keys.size();
+    bool extra_ended = false;
     for (const pollfd& p : fds) {
       if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
       if (p.fd == in_fd_) {
@@ -78,10 +81,12 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
         if (n > 0) buffer_.append(chunk, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EINTR) eof_ = true;
       } else {
-        ReadExtra(p.fd, keys);
+        if (!ReadExtra(p.fd, keys)) extra_ended = true;
       }
     }
-    if (keys.size() > before) return true;
+    // An added input that ended (a graphics window went away) also ends the
+    // wait, so that the caller can look.
+    if (keys.size() > before || extra_ended) return true;
     if (!want_line && NowMs() >= deadline_ms) return !(eof_ && buffer_.empty() && extra_.empty());
   }
 }
