@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "graphics/png_display.h"
 #include "graphics/window/window_display.h"
@@ -43,13 +44,18 @@ Graph::Graph(const Settings& settings, ShotWriter& shots, DisplayOpener open_win
     : mode_(settings.graphics),
       shots_(shots),
       open_window_(open_window ? std::move(open_window) : DisplayOpener([] { return OpenWindowDisplay(); })),
-      frame_(std::make_unique<IndexedFrame>()) {}
+      frame_(std::make_unique<IndexedFrame>()),
+      exceptions_at_start_(std::uncaught_exceptions()) {}
 
 Graph::~Graph() {
   if (!active_) return;
   if (display_) {
-    display_->Present(*frame_);
-    display_->Leave();
+    if (std::uncaught_exceptions() > exceptions_at_start_) {
+      display_->Close();
+    } else {
+      display_->Present(*frame_);
+      display_->Leave();
+    }
   }
   TakeShot();
 }
@@ -104,9 +110,7 @@ int Graph::GraphResult() {
 
 void Graph::RequireActive() const {
   if (active_) return;
-  std::fwrite(kNotInitializedMessage.data(), 1, kNotInitializedMessage.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  WriteOutputLine(kNotInitializedMessage);
   EndProgram(1);
 }
 
@@ -187,6 +191,8 @@ void Graph::Present(bool keyboard_wait) {
 }
 
 int Graph::InputFd() const { return active_ && display_ ? display_->InputFd() : -1; }
+
+bool Graph::DisplayLost() const { return active_ && display_ && display_->Lost(); }
 
 void Graph::TakeShot() {
   if (!shots_.enabled()) return;

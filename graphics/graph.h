@@ -61,8 +61,10 @@ class Graph {
   // `open_window` opens the desktop window when the settings ask for it (or
   // leave it to us); by default the real window display.
   Graph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window = {});
-  // With graphics still active the display keeps the last picture and the
-  // final shot is taken.
+  // With graphics still active the final shot is taken, and at a normal end
+  // the display keeps the last picture. When the program is on its way out
+  // through an exception (Ctrl-Break, a signal, an error) the display is
+  // closed instead: only a normal end leaves a picture up.
   ~Graph();
   Graph(const Graph&) = delete;
   Graph& operator=(const Graph&) = delete;
@@ -99,6 +101,9 @@ class Graph {
   void Present(bool keyboard_wait);
   // The display's key descriptor (see GraphicsDisplay::InputFd), -1 if none.
   int InputFd() const;
+  // True when graphics is active and its display went away by itself (see
+  // GraphicsDisplay::Lost); what to do then is the program's choice.
+  bool DisplayLost() const;
   bool IsActive() const { return active_; }
   const IndexedFrame& frame() const { return *frame_; }
 
@@ -113,6 +118,7 @@ class Graph {
   std::unique_ptr<IndexedFrame> frame_;
   std::unique_ptr<GraphicsDisplay> display_;
   bool active_ = false;
+  int exceptions_at_start_ = 0;
   int result_ = kGrOk;
   std::uint8_t colour_ = 15;
   FillStyle fill_style_ = kSolidFill;

@@ -1,11 +1,13 @@
 #include "pictures/pictures.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/break_signal.h"
 #include "platform/exit.h"
 
 namespace urok {
@@ -89,6 +91,12 @@ Chunk ReadChunk(int fd, bool cr_is_enter, bool ctrl_c_breaks) {
   return Chunk::kNothing;
 }
 
+// The window went away by itself: say so, and end as without graphics.
+[[noreturn]] void DisplayGone() {
+  std::fputs("urok: the graphics window went away unexpectedly\n", stderr);
+  EndProgram(1);
+}
+
 }  // namespace
 
 void RunPcPicture(Graph& graph) {
@@ -96,8 +104,7 @@ void RunPcPicture(Graph& graph) {
   int mode = 0;
   graph.InitGraph(driver, mode, "");
   if (graph.GraphResult() != kGrOk) {
-    std::fputs("dxdx\n", stdout);
-    std::fflush(stdout);
+    WriteOutputLine("dxdx");
     return;
   }
   graph.SetBkColor(0);
@@ -105,6 +112,7 @@ void RunPcPicture(Graph& graph) {
   graph.SetFillStyle(kLineFill, 8);
   graph.ClearDevice();
   for (const Step& step : kComputerSet) Draw(graph, step);
+  if (graph.DisplayLost()) DisplayGone();
 }
 
 void RunRings(Graph& graph, int line_fd) {
@@ -113,29 +121,39 @@ void RunRings(Graph& graph, int line_fd) {
   graph.InitGraph(driver, mode, "");
   for (const Circle& c : kRings) graph.Circle(c.x, c.y, c.r);
   graph.Present(true);
-  WaitForEnter(line_fd, graph.InputFd());
+  if (WaitForEnter(line_fd, graph.InputFd()) == WaitEnd::kDisplayGone) DisplayGone();
 }
 
-void WaitForEnter(int line_fd, int key_fd) {
+WaitEnd WaitForEnter(int line_fd, int key_fd) {
+  // A closed standard input is an ended one.
+  if (line_fd >= 0 && ::fcntl(line_fd, F_GETFD) < 0) line_fd = -1;
+  BreakSignal interrupt;
   for (;;) {
-    pollfd fds[2];
+    pollfd fds[3];
     nfds_t count = 0;
     if (line_fd >= 0) fds[count++] = {line_fd, POLLIN, 0};
     if (key_fd >= 0) fds[count++] = {key_fd, POLLIN, 0};
-    if (count == 0) return;
+    if (count == 0) return WaitEnd::kNothingLeft;
+    if (interrupt.fd() >= 0) fds[count++] = {interrupt.fd(), POLLIN, 0};
     if (poll(fds, count, -1) < 0) {
       if (errno == EINTR) continue;
-      return;
+      return WaitEnd::kNothingLeft;
     }
     for (nfds_t i = 0; i < count; ++i) {
-      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == interrupt.fd()) {
+        if (interrupt.Take()) EndProgram(kExitBreak);
+        continue;
+      }
       const bool from_keys = fds[i].fd == key_fd;
-      switch (ReadChunk(fds[i].fd, from_keys, from_keys)) {
+      // POLLNVAL: the descriptor is not open (any more); nothing will come.
+      const Chunk chunk = (fds[i].revents & POLLNVAL) != 0 ? Chunk::kEnd : ReadChunk(fds[i].fd, from_keys, from_keys);
+      switch (chunk) {
         case Chunk::kNothing: break;
-        case Chunk::kEnter: return;
-        case Chunk::kBreak: EndProgram(255);
+        case Chunk::kEnter: return WaitEnd::kEnter;
+        case Chunk::kBreak: EndProgram(kExitBreak);
         case Chunk::kEnd:
-          if (from_keys) return;  // the display went away
+          if (from_keys) return WaitEnd::kDisplayGone;
           line_fd = -1;
           break;
       }

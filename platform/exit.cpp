@@ -13,6 +13,14 @@
 
 namespace urok {
 
+void WriteOutputLine(std::string_view line) {
+  errno = 0;
+  const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+                       std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+  if (written) return;
+  EndProgram(ReportOutputFailure(0, errno));
+}
+
 int ReportOutputFailure(int code, int error) {
   if (error != 0) {
     std::fprintf(stderr, "urok: writing to standard output failed: %s\n", std::strerror(error));
@@ -36,7 +44,8 @@ int RunProgram(const std::function<void()>& body, int* signal) {
     code = 70;
   }
   errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  // A failure already reported (WriteOutputLine) is not reported twice.
+  if (code != kExitOutputFailed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
     const int error = errno;
     std::clearerr(stdout);
     code = ReportOutputFailure(code, error);

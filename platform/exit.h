@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <string_view>
 
 namespace urok {
 
@@ -33,6 +34,11 @@ int ReportOutputFailure(int code, int error);
 // so that whoever started it sees it killed by the signal. The exit code,
 // where one is needed, is the shell's 128 + signo.
 [[noreturn]] inline void EndProgramBySignal(int signo) { throw ProgramExit{128 + signo, signo}; }
+
+// Writes `line` and a line end to standard output, at once. When that fails
+// (a full disk, a closed stream) it says so in one line on standard error and
+// ends the program with kExitOutputFailed.
+void WriteOutputLine(std::string_view line);
 
 // Runs a program body and returns its exit code: 0 when it returns normally,
 // the code of a ProgramExit, and 70 after an unexpected exception (with a

@@ -101,7 +101,7 @@ void DumpDevice::ReadInput() {
   lines_.End(ready_);
 }
 
-void DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
+bool DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
   char chunk[256];
   const ssize_t n = ::read(fd, chunk, sizeof chunk);
   if (n > 0) {
@@ -110,7 +110,9 @@ void DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
     decoder.Flush(keys);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     extra_.erase(fd);
+    return false;
   }
+  return true;
 }
 
 bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
@@ -131,16 +133,19 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) return false;
     const std::size_t before = keys.size();
+    bool extra_ended = false;
     for (const pollfd& p : fds) {
       // POLLNVAL too: a descriptor that is not open is read, fails, and ends.
       if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
       if (p.fd == in_fd_) {
         ReadInput();
       } else {
-        ReadExtra(p.fd, keys);
+        if (!ReadExtra(p.fd, keys)) extra_ended = true;
       }
     }
-    if (keys.size() > before) return true;
+    // An added input that ended (a graphics window went away) also ends the
+    // wait, so that the caller can look.
+    if (keys.size() > before || extra_ended) return true;
     if (!want_line && NowMs() >= deadline_ms) return !(eof_ && taken_ == ready_.size() && extra_.empty());
   }
 }

@@ -60,7 +60,8 @@ class DumpDevice : public TextDevice {
  private:
   bool HandOver(std::vector<int>& keys);
   void ReadInput();
-  void ReadExtra(int fd, std::vector<int>& keys);
+  // False when the input has ended (and is no longer read).
+  bool ReadExtra(int fd, std::vector<int>& keys);
 
   int in_fd_;
   int out_fd_;

@@ -308,7 +308,12 @@ bool TerminalDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) 
       }
       const auto it = std::find_if(extra_.begin(), extra_.end(), [&](const auto& s) { return s->fd == p.fd; });
       if (it == extra_.end()) continue;
-      if ((p.revents & POLLNVAL) || !ReadFrom(**it, keys)) extra_.erase(it);
+      if ((p.revents & POLLNVAL) || !ReadFrom(**it, keys)) {
+        // An added input ended (a graphics window went away): the caller
+        // gets to look before the wait goes on.
+        extra_.erase(it);
+        return true;
+      }
     }
   }
 }

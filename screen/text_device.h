@@ -48,8 +48,9 @@ class TextDevice {
   virtual void Present(const ScreenImage& image) = 0;
   // Milliseconds on the device's clock.
   virtual std::int64_t NowMs() = 0;
-  // Waits until at least one key has been typed or the clock reaches
-  // `deadline_ms`, and appends the keys typed (key codes of screen/keys.h).
+  // Waits until at least one key has been typed, an input added with
+  // AddInput has ended, or the clock reaches `deadline_ms`, and appends the
+  // keys typed (key codes of screen/keys.h).
   // A deadline in the past only collects what is already there. Returns false
   // once input has ended for good and no key will ever come; it still waits
   // until a finite deadline then, and returns at once for kForever.

@@ -1,4 +1,3 @@
-#include "screen/program.h"
 #include "ticketdraw/ticketdraw.h"
 
-int main() { return urok::RunTextProgram(urok::ticketdraw::Run); }
+int main() { return urok::ticketdraw::Main(); }

@@ -1,6 +1,7 @@
 #include "ticketdraw/ticketdraw.h"
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "graphics/graph.h"
@@ -118,10 +119,18 @@ void SecondScreen(TextScreen& screen, Graph& graph) {
 
 // While graphics is up, the graphics frame is what the user sees: it is shown
 // before every wait, and the text screen takes no shots.
+// Thrown out of a wait when the window has gone away by itself.
+struct WindowLost {};
+
 class GraphicsOnTop : public WaitObserver {
  public:
   explicit GraphicsOnTop(Graph& graph) : graph_(graph) {}
-  void BeforeWait(bool keyboard) override { graph_.Present(keyboard); }
+  void BeforeWait(bool keyboard) override {
+    graph_.Present(keyboard);
+    // Waiting on would leave the user at a blank terminal with nothing to
+    // answer.
+    if (graph_.DisplayLost()) throw WindowLost{};
+  }
   bool TextVisible() const override { return !graph_.IsActive(); }
 
  private:
@@ -130,7 +139,7 @@ class GraphicsOnTop : public WaitObserver {
 
 }  // namespace
 
-bool ShowTitleScreens(TextScreen& screen, Graph& graph) {
+TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph) {
   screen.Sound(500);
   int driver = kDetect;
   int mode = 0;
@@ -138,24 +147,32 @@ bool ShowTitleScreens(TextScreen& screen, Graph& graph) {
   if (graph.GraphResult() != kGrOk) {
     screen.NoSound();
     screen.WriteLn(kNoGraphics);
-    return false;
+    return TitleScreens::kNoGraphics;
   }
   GraphicsOnTop on_top(graph);
   screen.SetWaitObserver(&on_top);
   const int keys = graph.InputFd();
   if (keys >= 0) screen.AddInput(keys);
+  bool lost = false;
   try {
     FirstScreen(screen, graph);
     SecondScreen(screen, graph);
+  } catch (const WindowLost&) {
+    lost = true;
   } catch (...) {
     screen.SetWaitObserver(nullptr);
     throw;
   }
   if (keys >= 0) screen.RemoveInput(keys);
   screen.SetWaitObserver(nullptr);
+  if (lost) {
+    screen.NoSound();  // a tone may have been on when the window went
+    graph.CloseGraph();
+    return TitleScreens::kWindowLost;
+  }
   graph.ClearDevice();
   graph.CloseGraph();
-  return true;
+  return TitleScreens::kShown;
 }
 
 bool DrawForOnePupil(TextScreen& screen, Random& random) {
@@ -210,13 +227,25 @@ bool DrawForOnePupil(TextScreen& screen, Random& random) {
   }
 }
 
-void Run(ProgramContext& context) {
+void Run(ProgramContext& context, bool& window_lost) {
   TextScreen& screen = *context.screen;
   Graph graph(context.settings, context.shots);
-  if (!ShowTitleScreens(screen, graph)) return;
+  const TitleScreens titles = ShowTitleScreens(screen, graph);
+  if (titles == TitleScreens::kNoGraphics) return;
+  window_lost = titles == TitleScreens::kWindowLost;
   Random random(context.settings.seed);
   while (DrawForOnePupil(screen, random)) {
   }
+}
+
+int Main() {
+  bool window_lost = false;
+  const int code = RunTextProgram([&](ProgramContext& context) { Run(context, window_lost); });
+  // The terminal is restored by now.
+  if (window_lost) {
+    std::fputs("urok: the graphics window went away unexpectedly; the title screens were cut short\n", stderr);
+  }
+  return code;
 }
 
 }  // namespace urok::ticketdraw

@@ -18,16 +18,29 @@ inline constexpr std::size_t kSurnameLength = 45;
 inline constexpr int kFrames = 25;
 inline constexpr std::uint32_t kTickets = 21;  // ticket numbers 0..20
 
+enum class TitleScreens {
+  kShown,       // both screens shown; graphics has ended
+  kNoGraphics,  // graphics could not start: the failure line is on the text screen
+  kWindowLost,  // the window went away by itself before the screens were done;
+                // the tone is off and graphics has ended
+};
+
 // Starts graphics and shows both title screens, each until Enter, then leaves
 // graphics. When graphics cannot start it writes the failure line on the text
-// screen and returns false.
-bool ShowTitleScreens(TextScreen& screen, Graph& graph);
+// screen.
+TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph);
 
 // One pass of the draw loop. Returns true when the pupil asked to go on.
 bool DrawForOnePupil(TextScreen& screen, Random& random);
 
-// The whole program.
-void Run(ProgramContext& context);
+// The whole program. `window_lost` is set when the graphics window went away
+// by itself during the title screens: the draw loop then goes on in the
+// terminal (the draw is what the lesson needs; the title screens only open
+// it), and the program reports the loss once the terminal is restored.
+void Run(ProgramContext& context, bool& window_lost);
+
+// main(): runs the program and returns its exit code.
+int Main();
 
 }  // namespace ticketdraw
 }  // namespace urok

@@ -420,3 +420,32 @@ TEST(Present, PngDisplayHasNoKeys) {
 
 }  // namespace
 }  // namespace urok
+
+namespace urok {
+namespace {
+
+// Only a normal end leaves the picture up: a program on its way out through
+// an exception (Ctrl-Break, a signal, an error) takes its window down.
+TEST(EndOfProgram, OnlyANormalEndLeavesThePictureUp) {
+  {
+    Rig rig(GraphicsMode::kWindow);
+    rig.Started();
+    rig.graph.reset();
+    EXPECT_EQ(rig.log.leaves, 1);
+    EXPECT_EQ(rig.log.closes, 0);
+  }
+  for (const int code : {kExitBreak, 128 + 15}) {
+    Rig rig(GraphicsMode::kWindow);
+    rig.Started();
+    try {
+      const auto graph = std::move(rig.graph);
+      EndProgram(code);
+    } catch (const ProgramExit&) {
+    }
+    EXPECT_EQ(rig.log.leaves, 0) << code;
+    EXPECT_EQ(rig.log.closes, 1) << code;
+  }
+}
+
+}  // namespace
+}  // namespace urok

@@ -33,6 +33,10 @@ inline constexpr char kLeave = 'L';     // the program ends: keep the last pictu
 // one-line reason ending in '\n'.
 inline constexpr char kReady = 'R';
 inline constexpr char kFailed = 'X';
+// Viewer to program, last: the user closed the window (the Ctrl-C it sends on
+// the key pipe is the program's answer). A viewer whose socket ends without
+// it died while the program still needed it.
+inline constexpr char kClosedByUser = 'Q';
 
 // A triple buffer. The program owns one slot (it writes the next frame there),
 // the viewer owns one (it shows that one), and the third sits in `middle`.

@@ -9,18 +9,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "graphics/window/frame_pixels.h"
+#include "graphics/window/linger.h"
 #include "graphics/window/protocol.h"
 #include "graphics/window/terminal_keys.h"
 
@@ -34,6 +37,8 @@ constexpr int kDecorationAllowance = 48;
 
 // Commands from the control thread to the event loop, as SDL user events.
 constexpr Sint32 kControlEnded = 'E';
+// How long a new window waits for the lingering one it replaces to go.
+constexpr int kDismissTimeoutMs = 1000;
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -85,6 +90,20 @@ void ReadCommands(Uint32 type) {
   }
 }
 
+// While the picture lingers: every connection from the same user to our
+// registration is a newer window on this display, and this one goes.
+void AcceptDismissals(int listening) {
+  for (;;) {
+    const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // the registration is broken; the window stays until dismissed by hand
+    }
+    if (view::LingerRegistry::PeerIsSameUser(fd)) ::_exit(0);
+    ::close(fd);
+  }
+}
+
 class Viewer {
  public:
   Viewer(view::SharedFrames* shared, const char* title) : shared_(shared), title_(title) {}
@@ -100,6 +119,11 @@ class Viewer {
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
       FailToOpen("no display reachable (SDL video driver " + std::string(driver) + ")");
+    }
+    const int folder = view::OpenRegistryFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp", nullptr);
+    if (folder >= 0) {
+      registry_ = std::make_unique<view::LingerRegistry>(
+          folder, view::DisplayKey(driver, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
     }
 
     // The largest whole multiple of 640x480 that fits on the desktop.
@@ -145,6 +169,8 @@ class Viewer {
 
   [[noreturn]] void Run() {
     WriteAll(view::kControlFd, std::string(1, view::kReady));
+    // The new window replaces a picture left on this display by an earlier run.
+    if (registry_) registry_->DismissLingering(kDismissTimeoutMs);
     std::thread(ReadCommands, command_event_).detach();
     for (;;) {
       SDL_Event event;
@@ -223,6 +249,7 @@ class Viewer {
         // The program no longer reads keys; let its end of the pipe go.
         ::close(keys_fd_);
         keys_fd_ = -1;
+        Linger();
         break;
       case view::kClose:
         Quit();
@@ -235,10 +262,20 @@ class Viewer {
     }
   }
 
+  // Becomes the one lingering picture of this display, replacing any other.
+  void Linger() {
+    if (!registry_) return;
+    const int listening = registry_->Register(kDismissTimeoutMs);
+    if (listening >= 0) std::thread(AcceptDismissals, listening).detach();
+  }
+
   void ClosedByUser() {
     // While the program runs, closing its window is its Ctrl-C: it ends
-    // through its own Ctrl-Break path.
-    if (!left_) SendKeys("\x03");
+    // through its own Ctrl-Break path, and knows the window was not lost.
+    if (!left_) {
+      SendKeys("\x03");
+      WriteAll(view::kControlFd, std::string(1, view::kClosedByUser));
+    }
     Quit();
   }
 
@@ -280,10 +317,14 @@ class Viewer {
   // races with SDL's wake-up messages from the command thread, which may then
   // address the destroyed window, and the display library ends the process
   // with status 1 on the resulting error.
-  [[noreturn]] void Quit() { ::_exit(0); }
+  [[noreturn]] void Quit() {
+    if (registry_) registry_->Unregister();
+    ::_exit(0);
+  }
 
   view::SharedFrames* shared_;
   const char* title_;
+  std::unique_ptr<view::LingerRegistry> registry_;  // null: no safe folder to register in
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -87,6 +87,15 @@ std::string DefaultTitle() {
   return slash == std::string::npos ? self : self.substr(slash + 1);
 }
 
+// The descriptor itself, or a copy of it above the standard streams when it
+// took the place of a closed one: a program started with its standard input
+// or output closed must not read keys from, or write messages into, the
+// viewer's channels.
+UniqueFd AboveStandardStreams(UniqueFd fd) {
+  if (!fd || fd.get() > STDERR_FILENO) return fd;
+  return UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+}
+
 // A copy of fd at 10 or above, so that moving it to 3..5 in the viewer is
 // always a real dup2 (one onto itself would keep its close-on-exec flag).
 UniqueFd HighCopy(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 10)); }
@@ -150,6 +159,27 @@ class WindowDisplay final : public GraphicsDisplay {
 
   int InputFd() const override { return keys_.get(); }
 
+  bool Lost() override {
+    if (finished_ || !control_) return false;
+    // After its start-up answer the viewer writes on the control socket only
+    // to say that the user closed the window; an end without that word means
+    // it died.
+    while (!lost_ && !closed_by_user_) {
+      char byte = 0;
+      const ssize_t n = ::recv(control_.get(), &byte, 1, MSG_DONTWAIT);
+      if (n == 1) {
+        closed_by_user_ = byte == view::kClosedByUser;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        lost_ = true;
+      }
+    }
+    return lost_;
+  }
+
   void Close() override {
     if (finished_) return;
     finished_ = true;
@@ -200,6 +230,8 @@ class WindowDisplay final : public GraphicsDisplay {
   view::SharedFrames* shared_;
   std::uint32_t slot_ = view::SharedFrames::kProgramSlot;
   bool viewer_gone_ = false;
+  bool closed_by_user_ = false;
+  bool lost_ = false;
   bool finished_ = false;
 };
 
@@ -261,7 +293,7 @@ std::unique_ptr<GraphicsDisplay> Open(const WindowOptions& options, std::string*
     unmap();
     return nullptr;
   }
-  UniqueFd control(sv[0]);
+  UniqueFd control = AboveStandardStreams(UniqueFd(sv[0]));
   UniqueFd viewer_control(sv[1]);
   int kp[2];
   if (::pipe2(kp, O_CLOEXEC) != 0) {
@@ -269,8 +301,13 @@ std::unique_ptr<GraphicsDisplay> Open(const WindowOptions& options, std::string*
     unmap();
     return nullptr;
   }
-  UniqueFd keys(kp[0]);
+  UniqueFd keys = AboveStandardStreams(UniqueFd(kp[0]));
   UniqueFd viewer_keys(kp[1]);
+  if (!control || !keys) {
+    Fail(why_not, ErrnoText("fcntl"));
+    unmap();
+    return nullptr;
+  }
   ::fcntl(keys.get(), F_SETFL, ::fcntl(keys.get(), F_GETFL) | O_NONBLOCK);
 
   UniqueFd child_frames = HighCopy(frames.get());

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,29 +22,59 @@ namespace {
 struct Outcome {
   bool finished = false;
   int exit_code = -1;
+  int signal = 0;  // the signal that ended it, if one did
   std::string out;
+  std::string err;
 };
 
+// Where the program's standard output goes.
+constexpr int kCapture = -2;  // a pipe read back into Outcome::out
+constexpr int kClosed = -1;   // closed
+
+void ReadAll(int fd, std::string& into) {
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+}
+
 // Runs `program` with the given environment settings (the UROK_ ones not
-// given are removed) and `stdin_fd` as its standard input. A program still
-// running after a generous while is killed and reported as not finished.
-Outcome RunProgramFile(const char* program, const std::vector<std::pair<std::string, std::string>>& env, int stdin_fd) {
+// given are removed), `stdin_fd` as its standard input (kClosed: closed) and
+// its standard output as `stdout_fd` says. A program still running after a
+// generous while is killed and reported as not finished. `started` is called
+// with the process id while it runs.
+Outcome RunProgramFile(const char* program, const std::vector<std::pair<std::string, std::string>>& env, int stdin_fd,
+                       int stdout_fd = kCapture, const std::function<void(pid_t)>& started = {}) {
   int out_pipe[2];
+  int err_pipe[2];
   EXPECT_EQ(pipe(out_pipe), 0);
+  EXPECT_EQ(pipe(err_pipe), 0);
   const pid_t pid = fork();
   if (pid == 0) {
     for (const char* name : {"UROK_GRAPHICS", "UROK_SHOTS", "UROK_TEXT", "UROK_FAST", "DISPLAY", "WAYLAND_DISPLAY"}) {
       unsetenv(name);
     }
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    dup2(stdin_fd, STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
+    if (stdin_fd == kClosed) {
+      close(STDIN_FILENO);
+    } else {
+      dup2(stdin_fd, STDIN_FILENO);
+    }
+    if (stdout_fd == kCapture) {
+      dup2(out_pipe[1], STDOUT_FILENO);
+    } else if (stdout_fd == kClosed) {
+      close(STDOUT_FILENO);
+    } else {
+      dup2(stdout_fd, STDOUT_FILENO);
+    }
+    dup2(err_pipe[1], STDERR_FILENO);
+    for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (started) started(pid);
   Outcome outcome;
   int status = 0;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -51,17 +83,40 @@ Outcome RunProgramFile(const char* program, const std::vector<std::pair<std::str
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       close(out_pipe[0]);
+      close(err_pipe[0]);
       return outcome;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   outcome.finished = true;
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out_pipe[0], buffer, sizeof buffer)) > 0) outcome.out.append(buffer, static_cast<std::size_t>(n));
-  close(out_pipe[0]);
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  ReadAll(out_pipe[0], outcome.out);
+  ReadAll(err_pipe[0], outcome.err);
   return outcome;
+}
+
+// True once the process catches `signo` (its handler is installed).
+bool Catches(pid_t pid, int signo) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (signo - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+// Waits, within a generous bound, until the process catches `signo`.
+bool WaitUntilCatches(pid_t pid, int signo) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (Catches(pid, signo)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 // Standard input that stays open and empty while the program runs.
@@ -150,6 +205,58 @@ TEST(RingsProcess, WaitsForALineThenEndsWithCode0) {
   ASSERT_EQ(FilesIn(dir), (std::vector<std::string>{"001-graphics.png", "002-graphics.png"}));
   EXPECT_EQ(PixelOf(dir + "/001-graphics.png", 360, 280), 0xFFFFFFu);  // right of circle 1
   EXPECT_EQ(PixelOf(dir + "/001-graphics.png", 340, 280), 0x000000u);  // the common centre
+}
+
+// A closed standard input is the end of input: the wait is over at once
+// instead of polling a closed descriptor forever.
+TEST(RingsProcess, ClosedStandardInputEndsTheWait) {
+  const Outcome o = RunProgramFile(UROK_RINGS_BIN, {{"UROK_GRAPHICS", "png"}}, kClosed);
+  ASSERT_TRUE(o.finished) << "rings still waited on a closed standard input";
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.out, "");
+}
+
+// The terminal's Ctrl-C during the wait (SIGINT) is a Ctrl-Break: exit code
+// 255, not death by the signal.
+TEST(RingsProcess, InterruptWhileWaitingEndsWithCode255) {
+  SilentInput input;
+  bool caught = false;
+  const Outcome o = RunProgramFile(UROK_RINGS_BIN, {{"UROK_GRAPHICS", "png"}}, input.fds[0], kCapture, [&](pid_t pid) {
+    caught = WaitUntilCatches(pid, SIGINT);
+    kill(pid, SIGINT);
+  });
+  EXPECT_TRUE(caught) << "rings did not catch SIGINT while it waited";
+  ASSERT_TRUE(o.finished);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.exit_code, 255);
+}
+
+// The one message each program writes must reach standard output; when it
+// cannot (a full disk, a closed stream), a line on standard error says so and
+// the exit code is 74.
+TEST(PicturesProcess, AMessageThatCannotBeWrittenEndsWithCode74) {
+  struct Case {
+    const char* name;
+    const char* program;
+    bool closed;  // standard output closed, else /dev/full
+  };
+  const Case cases[] = {
+      {"pcpicture, full", UROK_PCPICTURE_BIN, false},
+      {"pcpicture, closed", UROK_PCPICTURE_BIN, true},
+      {"rings, full", UROK_RINGS_BIN, false},
+      {"rings, closed", UROK_RINGS_BIN, true},
+  };
+  for (const Case& c : cases) {
+    SilentInput input;
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const Outcome o = RunProgramFile(c.program, {{"UROK_GRAPHICS", "off"}}, input.fds[0], c.closed ? kClosed : full);
+    close(full);
+    ASSERT_TRUE(o.finished) << c.name;
+    EXPECT_EQ(o.exit_code, 74) << c.name;
+    EXPECT_NE(o.err.find("writing to standard output failed"), std::string::npos) << c.name << ": " << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.name << ": " << o.err;
+  }
 }
 
 }  // namespace

@@ -365,6 +365,31 @@ TEST(TerminalDevice, ExtraInputHasItsOwnDecoder) {
   close(fds[0]);
 }
 
+// A wait without a deadline comes back when an added input ends (a window
+// went away), so that the caller can look; the terminal stays open. A key
+// typed after a long while stops a wait that would not come back.
+TEST(TerminalDevice, AnAddedInputThatEndsEndsAWaitWithoutDeadline) {
+  Pty pty;
+  auto device = TerminalDevice::Open(On(pty));
+  ASSERT_NE(device, nullptr);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  device->AddInput(fds[0]);
+  close(fds[1]);
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) pty.Type("x");
+  });
+  std::vector<int> keys;
+  EXPECT_TRUE(device->WaitKeys(TextDevice::kForever, keys));
+  done = true;
+  watchdog.join();
+  EXPECT_TRUE(keys.empty()) << "the wait went on until a key came";
+  device->RemoveInput(fds[0]);
+  close(fds[0]);
+}
+
 TEST(TerminalDevice, AHangUpEndsTheProgramAsSighupDoes) {
   // No SIGHUP comes here (the pseudo-terminal is not this process's
   // controlling terminal): the end of the terminal's input alone is a hang-up.

@@ -176,7 +176,7 @@ TEST(TitleScreens, FramesAtTheTwoWaits) {
   TextScreen screen(device);
   device.TypeLine("");
   device.TypeLine("");
-  ASSERT_TRUE(ticketdraw::ShowTitleScreens(screen, graph));
+  ASSERT_EQ(ticketdraw::ShowTitleScreens(screen, graph), ticketdraw::TitleScreens::kShown);
   EXPECT_FALSE(graph.IsActive());
   EXPECT_EQ(device.NowMs(), (600 + 300 + 200 * 4 + 300 + 200 * 3) + (200 + 300 + 100 + 200 + 400));
 
@@ -226,6 +226,46 @@ TEST(TitleScreens, FramesAtTheTwoWaits) {
   EXPECT_EQ(second->at(5, 5), 0);  // surround in index 0, shown light grey
 }
 
+// A window that goes away by itself after `presents_left` frames.
+class DyingDisplay : public GraphicsDisplay {
+ public:
+  DyingDisplay(int presents_left, int& closes) : presents_left_(presents_left), closes_(closes) {}
+  void Present(const IndexedFrame&) override { --presents_left_; }
+  bool Lost() override { return presents_left_ < 0; }
+  void Close() override { ++closes_; }
+
+ private:
+  int presents_left_;
+  int& closes_;
+};
+
+// The window dies at some wait of the title screens: the screens are cut
+// short there, no typed line is taken for them, and graphics ends.
+TEST(TitleScreens, AWindowThatGoesAwayCutsThemShort) {
+  struct Case {
+    int presents;           // frames shown before the loss
+    bool first_screen_done; // an Enter was typed for the first screen
+  };
+  // At once (in the first pause, the tone on), at the first Enter wait, and
+  // in a pause of the second screen.
+  for (const auto [presents, first_screen_done] : {Case{0, false}, Case{10, false}, Case{13, true}}) {
+    Settings settings;
+    settings.graphics = GraphicsMode::kWindow;
+    ShotWriter shots("");
+    int closes = 0;
+    Graph graph(settings, shots, [&] { return std::make_unique<DyingDisplay>(presents, closes); });
+    ScriptedDevice device;
+    TextScreen screen(device);
+    if (first_screen_done) device.TypeLine("");
+    device.TypeLine("surname");
+    EXPECT_EQ(ticketdraw::ShowTitleScreens(screen, graph), ticketdraw::TitleScreens::kWindowLost) << presents;
+    EXPECT_FALSE(graph.IsActive());
+    EXPECT_EQ(closes, 1);
+    // The typed line is still there for the draw loop.
+    EXPECT_EQ(screen.ReadText(45), "surname") << presents;
+  }
+}
+
 TEST(TitleScreens, NoGraphicsWritesTheFailureLine) {
   Settings settings;
   settings.graphics = GraphicsMode::kOff;
@@ -233,7 +273,7 @@ TEST(TitleScreens, NoGraphicsWritesTheFailureLine) {
   Graph graph(settings, shots);
   ScriptedDevice device;
   TextScreen screen(device);
-  EXPECT_FALSE(ticketdraw::ShowTitleScreens(screen, graph));
+  EXPECT_EQ(ticketdraw::ShowTitleScreens(screen, graph), ticketdraw::TitleScreens::kNoGraphics);
   EXPECT_EQ(RowText(screen.image(), 1), "ГРАФIЧНИЙ РЕЖИМ НЕ ВСТАНОВЛЕНО");
   EXPECT_EQ(RowBytes(screen.image(), 1).substr(30, 2), "  ");
   EXPECT_EQ(screen.WhereY(), 2);
