@@ -161,21 +161,20 @@ class WindowDisplay final : public GraphicsDisplay {
 
   bool Lost() override {
     if (finished_ || !control_) return false;
-    // After its start-up answer the viewer writes on the control socket only
-    // to say that the user closed the window; an end without that word means
-    // it died.
-    while (!lost_ && !closed_by_user_) {
-      char byte = 0;
-      const ssize_t n = ::recv(control_.get(), &byte, 1, MSG_DONTWAIT);
-      if (n == 1) {
-        closed_by_user_ = byte == view::kClosedByUser;
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        break;
-      } else {
-        lost_ = true;
+    TakeWord();
+    if (lost_ || closed_by_user_ || !keys_) return lost_;
+    // A viewer that has let go of the key pipe is on its way out. Its end of
+    // the control socket may close a moment after the pipe's (a process's
+    // descriptors are released one by one), so wait for it a little.
+    pollfd k{keys_.get(), 0, 0};
+    if (::poll(&k, 1, 0) == 1 && (k.revents & (POLLHUP | POLLERR)) != 0) {
+      pollfd c{control_.get(), POLLIN, 0};
+      while (::poll(&c, 1, kCloseTimeoutMs) < 0 && errno == EINTR) {
       }
+      TakeWord();
+      // Still open: a viewer that takes no keys and does not end is no
+      // window either.
+      if (!closed_by_user_) lost_ = true;
     }
     return lost_;
   }
@@ -201,6 +200,24 @@ class WindowDisplay final : public GraphicsDisplay {
   }
 
  private:
+  // Reads what the viewer said on the control socket since start-up: only
+  // that the user closed the window, or its end.
+  void TakeWord() {
+    while (!lost_ && !closed_by_user_) {
+      char byte = 0;
+      const ssize_t n = ::recv(control_.get(), &byte, 1, MSG_DONTWAIT);
+      if (n == 1) {
+        closed_by_user_ = byte == view::kClosedByUser;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
+      } else {
+        lost_ = true;
+      }
+    }
+  }
+
   void Send(char command) {
     if (viewer_gone_ || !control_) return;
     for (;;) {

@@ -28,7 +28,10 @@ for _ in $(seq 100); do
 done
 display=":$(head -n1 "$work/displayfd")"
 mkdir -m 700 "$work/runtime"
-fail_details() { [ -f "$work/err" ] && cat "$work/err"; }
+fail_details() {
+  [ -f "$work/err" ] && cat "$work/err"
+  [ -n "${UROK_DEBUG_STACK:-}" ] && [ -n "${pid:-}" ] && gdb -batch -p "$pid" -ex "thread apply all bt" 2>/dev/null | grep "^#" | head -30
+}
 
 # The live viewers on this test's display (never those of other tests).
 viewers() {

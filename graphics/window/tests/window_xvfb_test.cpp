@@ -364,6 +364,34 @@ TEST_F(WindowOnXvfb, CloseButtonWhileRunningSendsCtrlC) {
   display->Close();
 }
 
+// A viewer that dies is a lost window; one the user closed is not (its
+// Ctrl-C is the program's answer). Either way the key pipe ends.
+TEST_F(WindowOnXvfb, AViewerThatDiesIsLostOneClosedByTheUserIsNot) {
+  for (const bool killed : {true, false}) {
+    const std::string title = Title(killed ? "lost-killed" : "lost-closed");
+    auto display = Open(title);
+    ASSERT_NE(display, nullptr);
+    display->Present(testing::PatternFrame(0));
+    const unsigned long window = WaitForWindow(title);
+    ASSERT_NE(window, 0u);
+    EXPECT_FALSE(display->Lost());
+    if (killed) {
+      const long viewer = x_->ProcessId(window);
+      ASSERT_GT(viewer, 0);
+      ASSERT_EQ(::kill(static_cast<pid_t>(viewer), SIGKILL), 0);
+    } else {
+      x_->RequestClose(window);
+    }
+    bool ended = false;
+    const std::string keys = ReadFor(display->InputFd(), 1000, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Visible(keys), killed ? "" : "\\x03");
+    EXPECT_EQ(display->Lost(), killed) << title;
+    display->Close();
+    EXPECT_FALSE(display->Lost()) << "after Close";
+  }
+}
+
 TEST_F(WindowOnXvfb, CloseTakesTheWindowDown) {
   const std::string title = Title("close");
   auto display = Open(title);
