@@ -74,17 +74,15 @@ void ScreenEncoder::SetPen(std::string& out, int attr) {
   out += 'm';
 }
 
-bool ScreenEncoder::LooksLike(const Shown& s, std::string_view glyph, int attr, bool cursor) const {
-  if (s.attr == kUnknown || s.glyph != glyph) return false;
-  if (s.attr == attr) return true;
+bool ScreenEncoder::BlankLooksLike(int shown_attr, std::string_view glyph, int attr, bool cursor) const {
   if (glyph != " ") return false;
   // Under the cursor a blank shows its foreground too, in terminals that
   // draw the cursor in it. An erased one holds the terminal's own
   // foreground, which such a terminal shows the cursor in as usual; one
   // written in other colours would show a colour of an earlier screen.
-  if (cursor && (s.attr & kForegroundUnknown) == 0) return false;
+  if (cursor && (shown_attr & kForegroundUnknown) == 0) return false;
   // Otherwise only the background of a blank shows (nothing without colour).
-  return !options_.color || ((s.attr ^ attr) & 0x70) == 0;
+  return !options_.color || ((shown_attr ^ attr) & 0x70) == 0;
 }
 
 bool ScreenEncoder::Needs(const ScreenImage& image, int x, int y) const {
@@ -201,7 +199,7 @@ std::string ScreenEncoder::Frame(const ScreenImage& image) {
       // erasing or repeating them costs nothing more.
       int n = 1;
       for (int k = 1; x + k < kColumns && image.at(x + k, y) == cell; ++k) {
-        const bool needed = Needs(image, x + k, y);
+        const bool needed = !LooksLike(ShownAt(x + k, y), glyph, attr, x + k == target_x_ && y == target_y_);
         if (needed) n = k + 1;
         else if (!blank) break;
       }

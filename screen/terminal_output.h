@@ -74,7 +74,11 @@ class ScreenEncoder {
   }
   // Whether a cell holding `s` looks like `glyph` in `attr` (Effective): a
   // blank shows only its background, except under the cursor.
-  bool LooksLike(const Shown& s, std::string_view glyph, int attr, bool cursor) const;
+  bool LooksLike(const Shown& s, std::string_view glyph, int attr, bool cursor) const {
+    if (s.attr == kUnknown || s.glyph != glyph) return false;
+    return s.attr == attr || BlankLooksLike(s.attr, glyph, attr, cursor);
+  }
+  bool BlankLooksLike(int shown_attr, std::string_view glyph, int attr, bool cursor) const;
   bool Needs(const ScreenImage& image, int x, int y) const;
   // The cells from..x-1 of row y written again in the current colours, when
   // they still look as the image wants afterwards.
