@@ -44,7 +44,7 @@ done
 export UROK_AUDIO=off  # the demo's speaker stays silent: nothing to load
 work=$(mktemp -d)
 socket="urok-bench-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 cat >"$work/hello.cpp" <<'EOF'
 #include <iostream>
