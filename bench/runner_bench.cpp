@@ -75,8 +75,10 @@ void SpawnAndMeasure(benchmark::State& state, const std::string& binary) {
 void BM_HelloWorldProcess(benchmark::State& state) { SpawnAndMeasure(state, UROK_BENCH_HELLO); }
 void BM_WholeTestRunProcess(benchmark::State& state) { SpawnAndMeasure(state, UROK_BENCH_INFOTEST); }
 
-BENCHMARK(BM_HelloWorldProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WholeTestRunProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Half a second of the children's CPU time each: some 70 and 45 processes,
+// enough for a steady mean, and a round of bench/figures.sh stays short.
+BENCHMARK(BM_HelloWorldProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_WholeTestRunProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 

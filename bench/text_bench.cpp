@@ -1,7 +1,9 @@
 // The terminal display's output against ncurses drawing the same frames for
 // the same terminal type (xterm-256color): bytes sent and time taken, for a
 // whole question screen from scratch and for the change from one question to
-// the next. The counters "bytes" are per frame; lower is better.
+// the next, and for the changes from question 1 to 2 and 2 to 3 of a real
+// infotest_a run (its screens replayed as a pupil types, key by key). The
+// counters "bytes" are per frame or change; lower is better.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,11 +16,13 @@
 #include <cstdio>
 #include <string>
 
+#include "editions/editions.h"
 #include "screen/cp866.h"
 #include "screen/scripted_device.h"
 #include "screen/terminal_charset.h"
 #include "screen/terminal_output.h"
 #include "screen/text_screen.h"
+#include "testrunner/tests/recorded_run.h"
 
 namespace {
 
@@ -118,13 +122,41 @@ void Ours_NextQuestion(benchmark::State& state) {
   bool second = true;
   for (auto _ : state) {
     const std::string frame = encoder.Frame(second ? SecondQuestion() : FirstQuestion());
+    if (second) bytes = frame.size();  // the figure is the first question into the second
     second = !second;
-    bytes = frame.size();
     benchmark::DoNotOptimize(write(DevNull(), frame.data(), frame.size()));
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(Ours_NextQuestion);
+
+// Every screen of a whole infotest_a run, as presented.
+const urok::testing::RecordedRun& RealRun() {
+  static const auto run = urok::testing::RecordRun(urok::editions::InfotestA());
+  return *run;
+}
+
+// The change from the screen of question n (its answer typed) to question
+// n + 1: the encoder as it stands after the run's earlier frames is copied
+// afresh for each iteration.
+void Ours_RealQuestionChange(benchmark::State& state) {
+  const auto& frames = RealRun().frames();
+  const auto [first, end] = RealRun().QuestionChange(static_cast<int>(state.range(0)));
+  urok::ScreenEncoder before(Utf8(), kXterm);
+  for (std::size_t k = 0; k < first; ++k) before.Frame(frames[k]);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    urok::ScreenEncoder encoder = before;
+    bytes = 0;
+    for (std::size_t k = first; k < end; ++k) {
+      const std::string frame = encoder.Frame(frames[k]);
+      bytes += frame.size();
+      benchmark::DoNotOptimize(write(DevNull(), frame.data(), frame.size()));
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(Ours_RealQuestionChange)->ArgName("question")->Arg(1)->Arg(2);
 
 // ncurses on a terminal of type xterm-256color. Timed runs write to
 // /dev/null; a counting run writes to a file to measure each refresh.
@@ -194,6 +226,21 @@ long CursesBytes(bool next_question) {
   return curses.Refresh(false);
 }
 
+// The bytes ncurses sends for the change from question n to n + 1 of the
+// real run, all the run's earlier frames refreshed before.
+long CursesRealChangeBytes(int n) {
+  const auto& frames = RealRun().frames();
+  const auto [first, end] = RealRun().QuestionChange(n);
+  Curses curses(true);
+  long bytes = 0;
+  for (std::size_t k = 0; k < end; ++k) {
+    curses.Draw(frames[k]);
+    const long sent = curses.Refresh(false);
+    if (k >= first) bytes += sent;
+  }
+  return bytes;
+}
+
 void Ncurses_FullScreen(benchmark::State& state) {
   const long bytes = CursesBytes(false);
   Curses curses(false);
@@ -219,6 +266,27 @@ void Ncurses_NextQuestion(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(Ncurses_NextQuestion);
+
+// ncurses cannot be copied at a point of the run: the time is that of going
+// back and forth between the two screens of the change, the bytes those of
+// the change alone.
+void Ncurses_RealQuestionChange(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const long bytes = CursesRealChangeBytes(n);
+  const auto& frames = RealRun().frames();
+  const auto [first, end] = RealRun().QuestionChange(n);
+  Curses curses(false);
+  for (std::size_t k = 0; k < first; ++k) curses.Draw(frames[k]);
+  curses.Refresh(false);
+  bool forth = true;
+  for (auto _ : state) {
+    curses.Draw(frames[forth ? end - 1 : first - 1]);
+    forth = !forth;
+    curses.Refresh(false);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(Ncurses_RealQuestionChange)->ArgName("question")->Arg(1)->Arg(2);
 
 }  // namespace
 

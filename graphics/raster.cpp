@@ -48,29 +48,68 @@ void FillRect(IndexedFrame& frame, Rect rect, const FillPattern& pattern, std::u
   const Rect r = rect.Intersect(kScreenRect);
   if (r.empty()) return;
   const auto width = static_cast<std::size_t>(r.width());
-  // Rows of mixed pixels are copied from blocks: the pattern row from r.left
-  // on, up to eight repeats of its eight pixels. Rows all set or all clear
-  // (every row of the solid and empty fills) need none.
-  std::uint8_t blocks[8][64];
-  const std::size_t span = std::min<std::size_t>(64, width);
-  for (std::size_t row = 0; row < 8; ++row) {
-    if (pattern[row] == 0x00 || pattern[row] == 0xFF) continue;
-    for (std::size_t k = 0; k < span; ++k) {
-      blocks[row][k] = (pattern[row] >> (7 - ((r.left + k) & 7))) & 1 ? colour : 0;
+  const auto height = static_cast<std::size_t>(r.height());
+  // The one colour index of every pixel of row y, or -1 for a row of mixed
+  // pixels.
+  const auto row_value = [&](int y) -> int {
+    const std::uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
+    if (bits == 0x00 || colour == 0) return 0;
+    return bits == 0xFF ? colour : -1;
+  };
+
+  // A rectangle as wide as the screen is one block of memory: rows of one
+  // colour throughout (solid and empty fills, colour index 0) are one memset,
+  // and for a pattern its first rows are drawn and then copied on block by
+  // block, since rows eight apart use the same pattern row.
+  std::uint8_t* const first = Row(frame, r.top) + r.left;
+  const bool whole_rows = width == static_cast<std::size_t>(kW);
+  const std::size_t total = width * height;
+  if (whole_rows) {
+    const int value = row_value(r.top);
+    bool alike = value >= 0;
+    for (int y = r.top + 1; y < std::min(r.bottom, r.top + 8) && alike; ++y) alike = row_value(y) == value;
+    if (alike) {
+      std::memset(first, value, total);
+      return;
     }
   }
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::uint8_t* out = Row(frame, y) + r.left;
-    const auto row = static_cast<std::size_t>(y & 7);
-    const std::uint8_t bits = pattern[row];
-    if (bits == 0x00 || bits == 0xFF) {
-      std::memset(out, bits == 0x00 ? 0 : colour, width);
-      continue;
+
+  // Rows of mixed pixels are copied from blocks: the pattern row from r.left
+  // on, up to eight repeats of its eight pixels.
+  std::uint8_t blocks[8][64];
+  const std::size_t span = std::min<std::size_t>(64, width);
+  for (int row = 0; row < 8; ++row) {
+    if (row_value(row) >= 0) continue;
+    const std::uint8_t bits = pattern[static_cast<std::size_t>(row)];
+    for (std::size_t k = 0; k < span; ++k) {
+      blocks[row][k] = (bits >> (7 - ((r.left + k) & 7))) & 1 ? colour : 0;
     }
-    const std::uint8_t* block = blocks[row];
+  }
+  const auto fill_row = [&](int y) {
+    std::uint8_t* out = Row(frame, y) + r.left;
+    const int value = row_value(y);
+    if (value >= 0) {
+      std::memset(out, value, width);
+      return;
+    }
+    const std::uint8_t* block = blocks[y & 7];
     std::size_t x = 0;
     for (; x + 64 <= width; x += 64) std::memcpy(out + x, block, 64);
     std::memcpy(out + x, block, width - x);
+  };
+
+  if (!whole_rows) {
+    for (int y = r.top; y < r.bottom; ++y) fill_row(y);
+    return;
+  }
+  // Sixteen rows: two whole periods, 10 KB, a source that stays in the
+  // first-level cache while it is copied on.
+  constexpr std::size_t kBlockRows = 16;
+  const std::size_t block_rows = std::min(height, kBlockRows);
+  for (int y = r.top; y < r.top + static_cast<int>(block_rows); ++y) fill_row(y);
+  const std::size_t block = block_rows * width;
+  for (std::size_t done = block; done < total; done += block) {
+    std::memcpy(first + done, first, std::min(block, total - done));
   }
 }
 

@@ -1,13 +1,15 @@
 // The bytes that draw the 80x25 screen on a VT-style terminal.
 //
-// The encoder remembers what the terminal shows and sends only the cells that
-// changed, colour codes (SGR) only when the colours change, and the shortest
-// cursor moves it knows. Each frame is one string, wrapped in synchronized
+// The encoder remembers what the terminal holds and sends only the cells that
+// look different: a blank whose foreground or blink changed looks the same
+// and is left as it is. Colour codes (SGR) go out only when the colours
+// change, and cursor moves are the shortest it knows. Each frame is one string, wrapped in synchronized
 // output (DEC mode 2026) so the terminal shows it at once.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,16 +55,37 @@ class ScreenEncoder {
   static std::string Leave();
 
  private:
+  static constexpr int kUnknown = -1;
+  static constexpr int kForegroundUnknown = 0x100;
+  // What one cell of the terminal holds. attr is the attribute byte as far as
+  // this display uses it (Effective), or kUnknown; an erased cell holds the
+  // background it was erased with, no blink, and a foreground this side
+  // cannot know (kForegroundUnknown).
   struct Shown {
     std::string_view glyph;  // the bytes sent for the cell (from the charset)
-    int attr = -1;           // colours as sent; -1: unknown
+    int attr = kUnknown;
   };
   static constexpr int kAfterRow = ScreenImage::kColumns;  // cursor past column 80
 
   int Effective(std::uint8_t attr) const { return options_.color ? attr : attr & 0x80; }
+  Shown& ShownAt(int x, int y) { return shown_[static_cast<std::size_t>(y * ScreenImage::kColumns + x)]; }
+  const Shown& ShownAt(int x, int y) const {
+    return shown_[static_cast<std::size_t>(y * ScreenImage::kColumns + x)];
+  }
+  // Whether a cell holding `s` looks like `glyph` in `attr` (Effective): a
+  // blank shows only its background, except under the cursor.
+  bool LooksLike(const Shown& s, std::string_view glyph, int attr, bool cursor) const {
+    if (s.attr == kUnknown || s.glyph != glyph) return false;
+    return s.attr == attr || BlankLooksLike(s.attr, glyph, attr, cursor);
+  }
+  bool BlankLooksLike(int shown_attr, std::string_view glyph, int attr, bool cursor) const;
+  bool Needs(const ScreenImage& image, int x, int y) const;
+  // The cells from..x-1 of row y written again in the current colours, when
+  // they still look as the image wants afterwards.
+  std::optional<std::string> Rewrite(int from, int x, int y) const;
   void MoveTo(std::string& out, int x, int y);
   void SetPen(std::string& out, int attr);
-  void Put(std::string& out, const std::string& glyph, int attr, int x, int y);
+  void Put(std::string& out, const std::string& glyph, int x, int y);
 
   const Charset& charset_;
   OutputOptions options_;
@@ -70,6 +93,9 @@ class ScreenEncoder {
   std::array<Shown, ScreenImage::kColumns * ScreenImage::kRows> shown_{};
   int pen_ = -1;  // colours in force; -1: the terminal's defaults
   int cursor_x_ = 0, cursor_y_ = 0;
+  // While a frame is made: its image and where its cursor goes.
+  const ScreenImage* image_ = nullptr;
+  int target_x_ = 0, target_y_ = 0;
   bool cursor_known_ = false;
 };
 

@@ -17,7 +17,7 @@ UROK_TEST_PACKAGES=(
   libncurses-dev     # benchmark peer for terminal output
   tmux               # end-to-end tests in a real terminal
   xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
-  hyperfine time     # start-up benchmark
+  hyperfine time python3  # start-up benchmark; the benchmark table
   desktop-file-utils dpkg-dev  # checking the menu entries; the Debian package's dependencies
 )
 

@@ -92,6 +92,43 @@ TEST(FillRect, PatternIsAnchoredToTheScreenAndClearBitsTakeIndexZero) {
   }));
 }
 
+// Rectangles as wide as the screen are filled as one block of memory; their
+// pixels must be exactly those of the pattern anchored to the screen's rows,
+// whatever row they start on, however few rows they have, wherever clipping
+// made them whole-width, and in colour index 0 too.
+TEST(FillRect, WholeWidthBlocksFollowTheScreenAnchoredPattern) {
+  const FillPattern patterns[] = {
+      kSolid,
+      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // empty
+      {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // lines: all-set and all-clear rows only
+      {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // dots: mixed rows
+      {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // a different row every row
+  };
+  const Rect rects[] = {
+      Rect::FromCorners(0, 0, 639, 479),       // the whole screen
+      Rect::FromCorners(-50, -9, 900, 600),    // clipped on all four sides
+      Rect::FromCorners(0, 3, 639, 3),         // one row
+      Rect::FromCorners(0, 2, 639, 3),         // the two set rows of the lines only
+      Rect::FromCorners(-1, 5, 640, 13),       // nine rows from row 5: one past a period
+      Rect::FromCorners(0, 13, 639, 29),       // seventeen rows, not on a period
+      Rect::FromCorners(-10, 300, 700, 1000),  // clipped at the bottom, a part-period tail
+      Rect::FromCorners(0, 470, 639, 479),     // the last rows
+  };
+  for (const FillPattern& pattern : patterns) {
+    for (const std::uint8_t colour : {std::uint8_t{5}, std::uint8_t{0}}) {
+      for (const Rect& r : rects) {
+        auto frame = FrameOf(kUntouched);
+        FillRect(*frame, r, pattern, colour);
+        EXPECT_TRUE(FrameIs(*frame, [&](int x, int y) -> std::uint8_t {
+          if (!r.contains({x, y})) return kUntouched;
+          return (pattern[static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1 ? colour : 0;
+        })) << "pattern row 0 " << int{pattern[0]} << ", colour " << int{colour} << ", rect " << r.left << ","
+            << r.top << " " << r.right << "," << r.bottom;
+      }
+    }
+  }
+}
+
 // ---- DrawLine ----
 
 // The line as an independent formula: step along the longer axis, the other

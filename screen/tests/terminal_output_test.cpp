@@ -118,6 +118,36 @@ TEST_F(Changes, BlankRunsAreErasedWithTheBackground) {
   EXPECT_EQ(encoder.Frame(image), Sync("\x1b[8H\x1b[30;46m\x1b[80X\x1b[H"));
 }
 
+// A blank shows only its background: a change of its foreground or blink is
+// not sent. The terminal still holds the old colours there, and a character
+// written into the cell later gets its own.
+TEST_F(Changes, UnseenChangesOfBlanksAreNotSent) {
+  for (int x = 10; x < 20; ++x) image.at(x, 3) = Cell{' ', 0x0E};  // yellow on black
+  image.at(30, 3) = Cell{' ', 0x87};                                 // blinking
+  EXPECT_EQ(encoder.Frame(image), "");
+  Put(image, 12, 3, "x", 0x0E);
+  EXPECT_EQ(encoder.Frame(image), Sync("\x1b[4;13H\x1b[93mx\x1b[H"));
+  image.at(15, 3) = Cell{' ', 0x1E};  // the background shows
+  EXPECT_EQ(encoder.Frame(image), Sync("\x1b[4;16H\x1b[44m \x1b[H"));
+}
+
+// Blanks are written in whatever colours are in force when the background
+// is right. Under the cursor, though, many terminals show the cell's
+// foreground: a blank held there in other colours is written again.
+TEST_F(Changes, BlanksTakeTheColoursInForceExceptUnderTheCursor) {
+  Put(image, 0, 2, "ab", 0x0E);
+  Put(image, 5, 2, "c", 0x0E);
+  // The blanks between are written again in yellow, shorter than a move.
+  EXPECT_EQ(encoder.Frame(image), Sync("\n\n\x1b[93mab   c\x1b[H"));
+  image.cursor_x = 3;
+  image.cursor_y = 2;
+  EXPECT_EQ(encoder.Frame(image), Sync("\n\nab \x1b[37m \b"));
+  // An erased blank holds the terminal's own foreground: left as it is.
+  image.cursor_x = 0;
+  image.cursor_y = 3;
+  EXPECT_EQ(encoder.Frame(image), Sync("\r\n"));
+}
+
 TEST(ScreenEncoderRepeat, RunsOfOneAsciiCharacter) {
   ScreenImage image;
   for (int x = 1; x < 79; ++x) image.at(x, 0) = Cell{'-', 0x07};
@@ -183,13 +213,14 @@ TEST(TerminalSize, NoticeNamesTheSizeInBothLanguages) {
 }
 
 // Frames of random edits, fed to a model terminal: after every frame the
-// model shows exactly the image, in every cell and colour, with the cursor
-// where the image has it. Exact terminal sizes and wider ones, with and
-// without REP.
+// model looks exactly like the image, in every cell and every colour that
+// shows, with the cursor where the image has it. Exact terminal sizes and
+// wider ones, with and without REP, and without colour.
 TEST(ScreenEncoderModel, EveryFrameLeavesTheTerminalShowingTheImage) {
-  for (const auto& [columns, rows, repeat] : {std::tuple{80, 25, false}, {80, 25, true}, {100, 30, true}}) {
+  for (const auto& [columns, rows, repeat, color] :
+       {std::tuple{80, 25, false, true}, {80, 25, true, true}, {100, 30, true, true}, {80, 25, true, false}}) {
     std::mt19937 random(static_cast<unsigned>(columns + rows + repeat));
-    ScreenEncoder encoder(Utf8(), {.color = true, .repeat = repeat});
+    ScreenEncoder encoder(Utf8(), {.color = color, .repeat = repeat});
     testing::VtModel terminal(columns, rows);
     ScreenImage image;
     const std::uint8_t glyphs[] = {' ', ' ', ' ', 'a', '-', 0xCD, 0xBA, 0x8F, 0xF4, 0xB0, 0x01, 0x1B};
@@ -212,11 +243,16 @@ TEST(ScreenEncoderModel, EveryFrameLeavesTheTerminalShowingTheImage) {
       for (int y = 0; y < 25; ++y) {
         for (int x = 0; x < 80; ++x) {
           const Cell cell = image.at(x, y);
-          const testing::VtModel::Cell want{ScreenCodePoint(cell.ch), AnsiForeground(cell.attr & 0x0F),
-                                           AnsiBackground(cell.attr >> 4), (cell.attr & 0x80) != 0};
+          const testing::VtModel::Cell want{ScreenCodePoint(cell.ch), color ? AnsiForeground(cell.attr & 0x0F) : -1,
+                                           color ? AnsiBackground(cell.attr >> 4) : -1, (cell.attr & 0x80) != 0};
           testing::VtModel::Cell got = terminal.at(x, y);
-          if (got.ch == ' ') got.fg = want.fg, got.blink = want.blink;  // a blank shows no foreground
-          ASSERT_EQ(got, want) << columns << "x" << rows << " frame " << frame << " cell " << x << "," << y;
+          // A blank shows no foreground and no blink; under the cursor it
+          // shows its foreground: the image's, or the terminal's own where
+          // it was erased.
+          const bool cursor = x == image.cursor_x && y == image.cursor_y;
+          if (got.ch == ' ' && (!cursor || got.fg == -1)) got.fg = want.fg, got.blink = want.blink;
+          ASSERT_EQ(got, want) << columns << "x" << rows << (color ? "" : " no colour") << " frame " << frame
+                               << " cell " << x << "," << y;
         }
       }
       ASSERT_EQ(terminal.cursor_x(), image.cursor_x) << "frame " << frame;

@@ -24,6 +24,36 @@ wait_row_end() {
   fail "row $1 is '$(row "$1")', expected it to end with '$2'"
 }
 
+# The numbers of the rows on which a character (not a blank) blinks. The
+# attributes in capture-pane -e carry on from one row to the next, and a blank
+# may blink unseen, so a row's own codes alone do not tell.
+blinking_rows() {
+  T capture-pane -p -e -t run | python3 -c '
+import re, sys
+blink = False
+for n, line in enumerate(sys.stdin, 1):
+    shown = False
+    for m in re.finditer(r"\x1b\[([0-9;]*)m|\x1b[^m]*m?|([^\x1b])", line.rstrip("\n")):
+        if m.group(1) is not None:
+            codes = (m.group(1) or "0").split(";")
+            i = 0
+            while i < len(codes):
+                code = codes[i] or "0"
+                if code in ("38", "48", "58"):  # extended colours: 5;n or 2;r;g;b
+                    i += 3 if i + 1 < len(codes) and codes[i + 1] == "5" else 5
+                    continue
+                if code in ("0", "25"):
+                    blink = False
+                elif code in ("5", "6"):
+                    blink = True
+                i += 1
+        elif m.group(2) is not None and m.group(2) != " " and blink:
+            shown = True
+    if shown:
+        print(n)
+'
+}
+
 # Starts a program in a shell that reports its exit code below the screen.
 start() {
   T kill-session -t run 2>/dev/null
@@ -68,17 +98,21 @@ wait_for "<E  n  t  e  r>"
 [ "$(row 3)" = "              Загальноосвiтня школа I-III ступеня N57" ] || fail "institution line"
 [ "$(row 13)" = "                      I семестр 2004-2005 н/р" ] || fail "school year line"
 # The two words and the Enter line blink; the instruction lines do not.
-coloured=$(T capture-pane -p -e -t run)
+blinking=$(blinking_rows)
 for n in 7 8 25; do
-  sed -n "${n}p" <<<"$coloured" | grep -qF -- "[5m" || fail "row $n does not blink"
+  grep -qx "$n" <<<"$blinking" || fail "row $n does not blink"
 done
 for n in 3 22 23; do
-  ! sed -n "${n}p" <<<"$coloured" | grep -qF -- "[5m" || fail "row $n blinks"
+  ! grep -qx "$n" <<<"$blinking" || fail "row $n blinks"
 done
 enter
 wait_for "П  и  т  а  н  н  я   - 1"
+# The blue band on the right is only ever erased in blue (on the title page
+# already), never written, and capture-pane leaves out erased cells after a
+# row's last written one: the model terminal checks every cell's colours
+# (testrunner/tests/terminal_frames_test.cpp).
 coloured=$(T capture-pane -p -e -t run)
-for sgr in "[45m" "[46m" "[42m" "[47m" "[44m"; do
+for sgr in "[45m" "[46m" "[42m" "[47m"; do
   grep -qF -- "$sgr" <<<"$coloured" || fail "question screen without colour $sgr"
 done
 answer_each 2 36
