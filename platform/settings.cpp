@@ -43,6 +43,7 @@ Settings Settings::FromEnvironment() {
   else if (audio == "off") s.audio = AudioMode::kOff;
 
   s.no_color = !Env("NO_COLOR").empty();
+  s.results = std::string(Env("UROK_RESULTS"));
   return s;
 }
 

@@ -20,6 +20,7 @@ struct Settings {
   std::optional<std::uint32_t> seed;            // UROK_SEED
   AudioMode audio = AudioMode::kAuto;           // UROK_AUDIO
   bool no_color = false;                        // NO_COLOR set and not empty
+  std::string results;                          // UROK_RESULTS; empty: nothing is recorded
 
   // Reads the environment. Unknown values fall back to the default.
   static Settings FromEnvironment();

@@ -10,7 +10,8 @@
 
 namespace urok {
 
-ProgramContext::ProgramContext(Settings s) : settings(std::move(s)), shots(settings.shots_dir) {}
+ProgramContext::ProgramContext(Settings s)
+    : settings(std::move(s)), shots(settings.shots_dir), journal(journal::OpenJournal(settings.results)) {}
 
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
   // There is no text display in a desktop window: UROK_TEXT=window uses the
@@ -29,9 +30,13 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
                                                             context.speaker.get()});
   const int code = RunProgram([&] { flow(context); });
   context.screen.reset();  // the last screen is shown or dumped, the terminal restored
+  // Ctrl-Break, a closed window, a signal or the end of the input left a test
+  // unfinished: the teacher sees it was abandoned, with the counts so far.
+  context.journal.InterruptAttempt();
   if (code == kExitInputEnded) {
     std::fputs("urok: the input ended while the program was waiting for a typed line\n", stderr);
   }
+  if (const std::string report = context.journal.Report(); !report.empty()) std::fputs(report.c_str(), stderr);
   return code;
 }
 

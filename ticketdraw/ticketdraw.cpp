@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "graphics/graph.h"
+#include "journal/recorder.h"
 #include "platform/random.h"
 #include "screen/cp866.h"
 #include "screen/program.h"
@@ -158,7 +159,7 @@ bool ShowTitleScreens(TextScreen& screen, Graph& graph) {
   return true;
 }
 
-bool DrawForOnePupil(TextScreen& screen, Random& random) {
+bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal) {
   screen.ClrScr();
   screen.GotoXY(20, 10);
   screen.TextColor(4);
@@ -192,6 +193,14 @@ bool DrawForOnePupil(TextScreen& screen, Random& random) {
     screen.GotoXY(50, 10);
     screen.Write(number, 2, 0);
   }
+  if (journal && journal->enabled()) {
+    screen.Present();  // the pupil sees the ticket before the journal is written
+    journal::Record record;
+    record.program = "ticketdraw";
+    record.surname = cp866::ToUtf8(surname);
+    record.ticket = FormatReal(numbers.back(), 0, 0);
+    journal->WriteRecord(std::move(record));
+  }
   screen.ReadLn();
   screen.TextColor(1);
   screen.GotoXY(20, 23);
@@ -215,7 +224,7 @@ void Run(ProgramContext& context) {
   Graph graph(context.settings, context.shots);
   if (!ShowTitleScreens(screen, graph)) return;
   Random random(context.settings.seed);
-  while (DrawForOnePupil(screen, random)) {
+  while (DrawForOnePupil(screen, random, &context.journal)) {
   }
 }
 

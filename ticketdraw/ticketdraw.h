@@ -11,6 +11,9 @@ class Graph;
 class Random;
 class TextScreen;
 struct ProgramContext;
+namespace journal {
+class Recorder;
+}
 
 namespace ticketdraw {
 
@@ -23,8 +26,9 @@ inline constexpr std::uint32_t kTickets = 21;  // ticket numbers 0..20
 // screen and returns false.
 bool ShowTitleScreens(TextScreen& screen, Graph& graph);
 
-// One pass of the draw loop. Returns true when the pupil asked to go on.
-bool DrawForOnePupil(TextScreen& screen, Random& random);
+// One pass of the draw loop. Returns true when the pupil asked to go on. With
+// a journal, the ticket is recorded as soon as its number stands still.
+bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal = nullptr);
 
 // The whole program.
 void Run(ProgramContext& context);

@@ -1,0 +1,3 @@
+#include "journal/record.h"
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) {}
