@@ -78,8 +78,8 @@ bool LockSpool(int fd) {
 
 }  // namespace
 
-Journal::Journal(std::string path, std::string spool_path)
-    : path_(std::move(path)), spool_path_(std::move(spool_path)) {}
+Journal::Journal(std::string path, std::string spool_path, std::chrono::milliseconds lock_wait)
+    : path_(std::move(path)), spool_path_(std::move(spool_path)), lock_wait_(lock_wait) {}
 
 bool Journal::MoveSpoolAndAppend(const std::string& line, std::string& error) {
   // The spool stays locked from reading it until it is emptied, so a record
@@ -99,7 +99,7 @@ bool Journal::MoveSpoolAndAppend(const std::string& line, std::string& error) {
   const std::size_t spooled = lines.size();
   lines.push_back(line);
   const std::string first_lines = std::string(kBom) + std::string(kHeader) + std::string(kLineEnd);
-  const AppendResult result = AppendLines(path_, lines, AppendOptions{.first_lines = first_lines});
+  const AppendResult result = AppendLines(path_, lines, AppendOptions{.first_lines = first_lines, .create = true, .follow_symlinks = true, .mode = 0666, .lock_wait = lock_wait_});
   if (spool_fd >= 0) {
     // Emptied only after the journal's fsync: a crash in between leaves the
     // records in both places, and they are written twice rather than lost.

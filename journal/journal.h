@@ -3,10 +3,12 @@
 // this machine and move into the journal with the next record that reaches it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "journal/journal_file.h"
 #include "journal/record.h"
 
 namespace urok::journal {
@@ -15,7 +17,7 @@ class Journal {
  public:
   // `path` is the teacher's journal, `spool_path` the local spool file. Nothing
   // is opened or created until the first record is written.
-  Journal(std::string path, std::string spool_path);
+  Journal(std::string path, std::string spool_path, std::chrono::milliseconds lock_wait = kLockWait);
 
   // Appends the record after whatever the spool holds, under the journal's
   // lock, in one pass; the spool is emptied only once its lines are safely in
@@ -37,6 +39,7 @@ class Journal {
 
   std::string path_;
   std::string spool_path_;
+  std::chrono::milliseconds lock_wait_;
   // The first failure of each kind, and how many records it concerned.
   std::string journal_error_;
   std::string spool_error_;
