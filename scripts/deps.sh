@@ -19,6 +19,8 @@ UROK_TEST_PACKAGES=(
   tmux               # end-to-end tests in a real terminal
   xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
   hyperfine time     # start-up benchmark
+  libreoffice-calc-nogui  # the results journal opened in a spreadsheet and back
+  bindfs             # the journal's concurrency test on a FUSE file system
 )
 
 urok_missing_packages() {
