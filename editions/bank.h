@@ -18,6 +18,7 @@ namespace urok::editions {
 using namespace urok::literals;
 
 inline constexpr QuestionRecord B01 = {
+    .id = "B01",
     .text_col = 22,
     .text_row = 4,
     .text_lines = {"1 кБайт дорiвнює ..."_cp},
@@ -31,6 +32,7 @@ inline constexpr QuestionRecord B01 = {
 };
 
 inline constexpr QuestionRecord B02 = {
+    .id = "B02",
     .text_col = 22,
     .text_row = 4,
     .text_lines = {"1 байт дорiвнює ..."_cp},
@@ -44,6 +46,7 @@ inline constexpr QuestionRecord B02 = {
 };
 
 inline constexpr QuestionRecord B03 = {
+    .id = "B03",
     .text_col = 22,
     .text_row = 4,
     .text_lines = {"1   б i т   дорiвнює ..."_cp},
@@ -58,6 +61,7 @@ inline constexpr QuestionRecord B03 = {
 
 // Option 2 takes two rows; its second line stands under the option text.
 inline constexpr QuestionRecord B04 = {
+    .id = "B04",
     .text_col = 22,
     .text_row = 4,
     .text_lines = {"Яке призначення має  п р о ц е с о р ?"_cp},
@@ -73,6 +77,7 @@ inline constexpr QuestionRecord B04 = {
 };
 
 inline constexpr QuestionRecord B05 = {
+    .id = "B05",
     .text_col = 15,
     .text_row = 4,
     .text_lines = {"Який вид пам'ятi не зберiгається, якщо вимкнути ЕОМ?"_cp},
@@ -86,6 +91,7 @@ inline constexpr QuestionRecord B05 = {
 };
 
 inline constexpr QuestionRecord B06 = {
+    .id = "B06",
     .text_col = 15,
     .text_row = 4,
     .text_lines = {"Який вид пам'ятi зберiгається, якщо вимкнути ЕОМ?"_cp},
@@ -99,6 +105,7 @@ inline constexpr QuestionRecord B06 = {
 };
 
 inline constexpr QuestionRecord B07 = {
+    .id = "B07",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Яка пам'ять призначена для тривалого зберiгання даних та програм?"_cp},
@@ -112,6 +119,7 @@ inline constexpr QuestionRecord B07 = {
 };
 
 inline constexpr QuestionRecord B08 = {
+    .id = "B08",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Назвiть пристрiй, призначений для виведення iнформацiї?"_cp},
@@ -125,6 +133,7 @@ inline constexpr QuestionRecord B08 = {
 };
 
 inline constexpr QuestionRecord B09 = {
+    .id = "B09",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Назвiть пристрiй, призначений для виведення iнформацiї?"_cp},
@@ -138,6 +147,7 @@ inline constexpr QuestionRecord B09 = {
 };
 
 inline constexpr QuestionRecord B10 = {
+    .id = "B10",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Назвiть пристрiй, призначений для введення iнформацiї користувачем?"_cp},
@@ -151,6 +161,7 @@ inline constexpr QuestionRecord B10 = {
 };
 
 inline constexpr QuestionRecord B11 = {
+    .id = "B11",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Назвiть пристрiй, призначений для введення iнформацiї користувачем?"_cp},
@@ -164,6 +175,7 @@ inline constexpr QuestionRecord B11 = {
 };
 
 inline constexpr QuestionRecord B12 = {
+    .id = "B12",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Пристрiй,призначений для виведення на папiр символьної iнформацiї"_cp},
@@ -177,6 +189,7 @@ inline constexpr QuestionRecord B12 = {
 };
 
 inline constexpr QuestionRecord B13 = {
+    .id = "B13",
     .text_col = 19,
     .text_row = 4,
     .text_lines = {"Призначенння сканера."_cp},
@@ -190,6 +203,7 @@ inline constexpr QuestionRecord B13 = {
 };
 
 inline constexpr QuestionRecord B14 = {
+    .id = "B14",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Чи можна заборонити зчитування iнформацiї з гнучкого диска?"_cp},
@@ -203,6 +217,7 @@ inline constexpr QuestionRecord B14 = {
 };
 
 inline constexpr QuestionRecord B15 = {
+    .id = "B15",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Чи можна заборонити запис iнформацiї на гнучкий диск"_cp},
@@ -216,6 +231,7 @@ inline constexpr QuestionRecord B15 = {
 };
 
 inline constexpr QuestionRecord B16 = {
+    .id = "B16",
     .text_col = 2,
     .text_row = 3,
     .text_lines = {"Запишеться вiрус на диск, якщо встановлена заборона запису на нього?"_cp},
@@ -230,6 +246,7 @@ inline constexpr QuestionRecord B16 = {
 
 // The only record with two text lines; each carries its own indent.
 inline constexpr QuestionRecord B17 = {
+    .id = "B17",
     .text_col = 2,
     .text_row = 3,
     .text_lines = {"    Чи можливе зараження власних файлiв на гнучкому диску,"_cp,
@@ -247,6 +264,7 @@ inline constexpr QuestionRecord B17 = {
 // 69 characters from column 5: the question mark falls one column past the
 // right edge of the question box.
 inline constexpr QuestionRecord B18 = {
+    .id = "B18",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Якщо пiд час перевiрки вiрус виявився на Вашiй дискетi, необхiдно...?"_cp},
@@ -260,6 +278,7 @@ inline constexpr QuestionRecord B18 = {
 };
 
 inline constexpr QuestionRecord B19 = {
+    .id = "B19",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Чи можливi вiруси в програмах на компакт-дисках?"_cp},
@@ -273,6 +292,7 @@ inline constexpr QuestionRecord B19 = {
 };
 
 inline constexpr QuestionRecord B20 = {
+    .id = "B20",
     .text_col = 15,
     .text_row = 4,
     .text_lines = {"Вказати стандартну кiлькiсть дорiжок ГМД?"_cp},
@@ -288,6 +308,7 @@ inline constexpr QuestionRecord B20 = {
 // Options 1 and 2 hold the Latin A (0x41), options 3 and 4 the Cyrillic С (0x91):
 // alike on screen, different bytes.
 inline constexpr QuestionRecord B21 = {
+    .id = "B21",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Вказати iм'я яке може мати гнучкий диск"_cp},
@@ -303,6 +324,7 @@ inline constexpr QuestionRecord B21 = {
 // Same option texts as B21, indented by 12: Latin A in options 1 and 2,
 // Cyrillic С in options 3 and 4.
 inline constexpr QuestionRecord B22 = {
+    .id = "B22",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Вказати iм'я яке може мати жорсткий диск"_cp},
@@ -318,6 +340,7 @@ inline constexpr QuestionRecord B22 = {
 // Option 1 holds the Latin A, option 2 the Latin F, options 3 and 4 the
 // Cyrillic С.
 inline constexpr QuestionRecord B23 = {
+    .id = "B23",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Вказати iм'я яке може мати компакт-диск"_cp},
@@ -331,6 +354,7 @@ inline constexpr QuestionRecord B23 = {
 };
 
 inline constexpr QuestionRecord B24 = {
+    .id = "B24",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Вказати диск, до якого немає фiзичного доступу користувача"_cp},
@@ -345,6 +369,7 @@ inline constexpr QuestionRecord B24 = {
 
 // 91 characters from column 2: the text runs on into the next row of the box.
 inline constexpr QuestionRecord B25 = {
+    .id = "B25",
     .text_col = 2,
     .text_row = 3,
     .text_lines = {"Програми,що забезпечують взаємодiю програм з апаратурою ЕОМ i користувачем, мають назву ..."_cp},
@@ -359,6 +384,7 @@ inline constexpr QuestionRecord B25 = {
 
 // "MscroSoft" in option 1 is how the program shows it.
 inline constexpr QuestionRecord B26 = {
+    .id = "B26",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"До операцiйної системи можна вiднести програму..."_cp},
@@ -372,6 +398,7 @@ inline constexpr QuestionRecord B26 = {
 };
 
 inline constexpr QuestionRecord B27 = {
+    .id = "B27",
     .text_col = 5,
     .text_row = 4,
     .text_lines = {"Вказати максимальну кiлькiсть символiв в iменi файла Windows"_cp},
@@ -385,6 +412,7 @@ inline constexpr QuestionRecord B27 = {
 };
 
 inline constexpr QuestionRecord B28 = {
+    .id = "B28",
     .text_col = 13,
     .text_row = 4,
     .text_lines = {"Який знак роздiляє iм'я та розширення файла?"_cp},
@@ -398,6 +426,7 @@ inline constexpr QuestionRecord B28 = {
 };
 
 inline constexpr QuestionRecord B29 = {
+    .id = "B29",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Яке розширення файлiв для запускних файлiв?"_cp},
@@ -411,6 +440,7 @@ inline constexpr QuestionRecord B29 = {
 };
 
 inline constexpr QuestionRecord B30 = {
+    .id = "B30",
     .text_col = 13,
     .text_row = 4,
     .text_lines = {"Вказати розширення для текстових файлiв?"_cp},
@@ -424,6 +454,7 @@ inline constexpr QuestionRecord B30 = {
 };
 
 inline constexpr QuestionRecord B31 = {
+    .id = "B31",
     .text_col = 13,
     .text_row = 4,
     .text_lines = {"Розширення файла вказує на ..."_cp},
@@ -437,6 +468,7 @@ inline constexpr QuestionRecord B31 = {
 };
 
 inline constexpr QuestionRecord B32 = {
+    .id = "B32",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Вказати каталог, що обов'язково присутнiй на диску."_cp},
@@ -450,6 +482,7 @@ inline constexpr QuestionRecord B32 = {
 };
 
 inline constexpr QuestionRecord B33 = {
+    .id = "B33",
     .text_col = 6,
     .text_row = 4,
     .text_lines = {"Для зручного зберiгання файлiв на диску використовують ..."_cp},
@@ -463,6 +496,7 @@ inline constexpr QuestionRecord B33 = {
 };
 
 inline constexpr QuestionRecord B34 = {
+    .id = "B34",
     .text_col = 10,
     .text_row = 4,
     .text_lines = {"Вказати графiчне зображення каталогу."_cp},
@@ -476,6 +510,7 @@ inline constexpr QuestionRecord B34 = {
 };
 
 inline constexpr QuestionRecord B35 = {
+    .id = "B35",
     .text_col = 7,
     .text_row = 4,
     .text_lines = {"Вказати максимальну кiлькiсть символiв в iменi папки Windows."_cp},
@@ -489,6 +524,7 @@ inline constexpr QuestionRecord B35 = {
 };
 
 inline constexpr QuestionRecord B36 = {
+    .id = "B36",
     .text_col = 15,
     .text_row = 4,
     .text_lines = {"Програма Windows є ..."_cp},

@@ -32,6 +32,6 @@ constexpr std::array<const QuestionRecord*, 36> kAskOrder = {
 
 }  // namespace
 
-Edition Infotest2002() { return {kAskOrder, kTitle2002, kGradeTable}; }
+Edition Infotest2002() { return {kAskOrder, kTitle2002, kGradeTable, "infotest_2002", "2002-2003"}; }
 
 }  // namespace urok::editions

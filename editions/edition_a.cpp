@@ -21,6 +21,6 @@ constexpr std::array<const QuestionRecord*, 36> kAskOrder = {
 
 }  // namespace
 
-Edition InfotestA() { return {kAskOrder, kTitle2004, kGradeTable}; }
+Edition InfotestA() { return {kAskOrder, kTitle2004, kGradeTable, "infotest_a", "2004-2005"}; }
 
 }  // namespace urok::editions

@@ -21,6 +21,6 @@ constexpr std::array<const QuestionRecord*, 36> kAskOrder = {
 
 }  // namespace
 
-Edition InfotestB() { return {kAskOrder, kTitle2004, kGradeTable}; }
+Edition InfotestB() { return {kAskOrder, kTitle2004, kGradeTable, "infotest_b", "2004-2005"}; }
 
 }  // namespace urok::editions

@@ -22,6 +22,6 @@ constexpr std::array<const QuestionRecord*, 36> kAskOrder = {
 
 }  // namespace
 
-Edition InfotestD() { return {kAskOrder, kTitle2004, kGradeTable}; }
+Edition InfotestD() { return {kAskOrder, kTitle2004, kGradeTable, "infotest_d", "2004-2005"}; }
 
 }  // namespace urok::editions

@@ -22,6 +22,6 @@ constexpr std::array<const QuestionRecord*, 36> kAskOrder = {
 
 }  // namespace
 
-Edition InfotestE() { return {kAskOrder, kTitle2004, kGradeTable}; }
+Edition InfotestE() { return {kAskOrder, kTitle2004, kGradeTable, "infotest_e", "2004-2005"}; }
 
 }  // namespace urok::editions

@@ -165,96 +165,75 @@ struct Placement {
 constexpr Placement kBelowHeading = {2, 22, 4};
 constexpr Placement kUnderHeading = {1, 11, 3};
 
-constexpr CategoryQuestionRecord MakeRecord(Notion notion, std::string_view heading,
+constexpr CategoryQuestionRecord MakeRecord(std::string_view id, Notion notion, std::string_view heading,
                                             Placement at, std::string_view text,
                                             std::span<const OptionItem> items, int correct) {
-  return {notion, heading, at.heading_row, at.text_col, at.text_row, text, items, correct};
+  return {notion, heading, at.heading_row, at.text_col, at.text_row, text, items, correct, id};
 }
 
 // Records 1-21, triple by triple: didactics, methodology, technology.
 constexpr std::array<CategoryQuestionRecord, kQuestionCount> kRecords = {{
-    // P01
-    MakeRecord(Notion::kDidactics, kShortHeadingText, kBelowHeading,
+    MakeRecord("P01", Notion::kDidactics, kShortHeadingText, kBelowHeading,
                "Розкрийте суть дидактики"_cp,
                kTriple1Items, 1),
-    // P02
-    MakeRecord(Notion::kMethodology, kShortHeadingText, kBelowHeading,
+    MakeRecord("P02", Notion::kMethodology, kShortHeadingText, kBelowHeading,
                "Розкрийте суть методики"_cp,
                kTriple1Items, 2),
-    // P03
-    MakeRecord(Notion::kTechnology, kLongHeadingText, kBelowHeading,
+    MakeRecord("P03", Notion::kTechnology, kLongHeadingText, kBelowHeading,
                "Розкрийте суть технологiї"_cp,
                kTriple1Items, 3),
-    // P04
-    MakeRecord(Notion::kDidactics, kLongHeadingText, kBelowHeading,
+    MakeRecord("P04", Notion::kDidactics, kLongHeadingText, kBelowHeading,
                "Що є предметом дiяльностi в дидактицi?"_cp,
                kP04Items, 1),
-    // P05
-    MakeRecord(Notion::kMethodology, kLongHeadingText, kBelowHeading,
+    MakeRecord("P05", Notion::kMethodology, kLongHeadingText, kBelowHeading,
                "Що є предметом дiяльностi в методицi?"_cp,
                kP05Items, 2),
-    // P06
-    MakeRecord(Notion::kTechnology, kLongHeadingText, kBelowHeading,
+    MakeRecord("P06", Notion::kTechnology, kLongHeadingText, kBelowHeading,
                "Що є предметом дiяльностi в технологiї?"_cp,
                kP06Items, 3),
-    // P07
-    MakeRecord(Notion::kDidactics, kLongHeadingText, kUnderHeading,
+    MakeRecord("P07", Notion::kDidactics, kLongHeadingText, kUnderHeading,
                "Принциповi вiдмiностi в дидактицi полягать в тому, що ..."_cp,
                kTriple3ItemsFiveBlanks, 1),
-    // P08
-    MakeRecord(Notion::kMethodology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P08", Notion::kMethodology, kLongHeadingText, kUnderHeading,
                "Принциповi вiдмiностi в методицi полягать в тому, що ..."_cp,
                kTriple3ItemsFiveBlanks, 2),
-    // P09
-    MakeRecord(Notion::kTechnology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P09", Notion::kTechnology, kLongHeadingText, kUnderHeading,
                "Принциповi вiдмiностi в технологiї полягать в тому, що ..."_cp,
                kTriple3ItemsFourBlanks, 3),
-    // P10
-    MakeRecord(Notion::kDidactics, kLongHeadingText, kUnderHeading,
+    MakeRecord("P10", Notion::kDidactics, kLongHeadingText, kUnderHeading,
                "           Яку мету ставить дидактика?"_cp,
                kTriple4Items, 1),
-    // P11
-    MakeRecord(Notion::kMethodology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P11", Notion::kMethodology, kLongHeadingText, kUnderHeading,
                "           Яку мету ставить методика?"_cp,
                kTriple4Items, 2),
-    // P12
-    MakeRecord(Notion::kTechnology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P12", Notion::kTechnology, kLongHeadingText, kUnderHeading,
                "           Яку мету ставить технологiя?"_cp,
                kTriple4Items, 3),
-    // P13
-    MakeRecord(Notion::kDidactics, kLongHeadingText, kUnderHeading,
+    MakeRecord("P13", Notion::kDidactics, kLongHeadingText, kUnderHeading,
                "           Якi завдання ставить  дидактика?"_cp,
                kTriple5Items, 1),
-    // P14
-    MakeRecord(Notion::kMethodology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P14", Notion::kMethodology, kLongHeadingText, kUnderHeading,
                "           Якi завдання ставить  методика?"_cp,
                kTriple5Items, 2),
-    // P15
-    MakeRecord(Notion::kTechnology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P15", Notion::kTechnology, kLongHeadingText, kUnderHeading,
                "           Якi завдання ставить  технологiя?"_cp,
                kTriple5Items, 3),
-    // P16
-    MakeRecord(Notion::kDidactics, kLongHeadingText, kUnderHeading,
+    MakeRecord("P16", Notion::kDidactics, kLongHeadingText, kUnderHeading,
                "        На якi запитання вiдповiдає дидактика?"_cp,
                kTriple6Items, 1),
-    // P17
-    MakeRecord(Notion::kMethodology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P17", Notion::kMethodology, kLongHeadingText, kUnderHeading,
                "        На якi запитання вiдповiдає методика?"_cp,
                kTriple6Items, 2),
-    // P18
-    MakeRecord(Notion::kTechnology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P18", Notion::kTechnology, kLongHeadingText, kUnderHeading,
                "        На якi запитання вiдповiдає технологiя?"_cp,
                kTriple6Items, 3),
-    // P19
-    MakeRecord(Notion::kDidactics, kLongHeadingText, kUnderHeading,
+    MakeRecord("P19", Notion::kDidactics, kLongHeadingText, kUnderHeading,
                "          Який результат дає  дидактика?"_cp,
                kTriple7Items, 1),
-    // P20
-    MakeRecord(Notion::kMethodology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P20", Notion::kMethodology, kLongHeadingText, kUnderHeading,
                "          Який результат дає   методика?"_cp,
                kTriple7Items, 2),
-    // P21
-    MakeRecord(Notion::kTechnology, kLongHeadingText, kUnderHeading,
+    MakeRecord("P21", Notion::kTechnology, kLongHeadingText, kUnderHeading,
                "          Який результат дає  технологiя?"_cp,
                kTriple7Items, 3),
 }};

@@ -5,5 +5,5 @@
 
 int main() {
   return urok::RunTextProgram(
-      [](urok::ProgramContext& c) { urok::RunCategoryTest(*c.screen, urok::pedagogy::Pedtest()); });
+      [](urok::ProgramContext& c) { urok::RunCategoryTest(*c.screen, urok::pedagogy::Pedtest(), &c.journal); });
 }

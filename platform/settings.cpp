@@ -105,6 +105,7 @@ Settings Settings::Read(const Lookup& lookup, std::vector<std::string>& errors) 
   if (!s.shots_dir.empty()) CheckShotsFolder(s.shots_dir, errors);
 
   s.no_color = !env("NO_COLOR").empty();
+  s.results = std::string(env("UROK_RESULTS"));
   return s;
 }
 

@@ -26,6 +26,7 @@ struct Settings {
   std::optional<std::uint32_t> seed;            // UROK_SEED
   AudioMode audio = AudioMode::kAuto;           // UROK_AUDIO
   bool no_color = false;                        // NO_COLOR set and not empty
+  std::string results;                          // UROK_RESULTS; empty: nothing is recorded
 
   // Looks up one variable; nullptr when it is not set.
   using Lookup = std::function<const char*(const char*)>;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "journal/recorder.h"
 #include "platform/settings.h"
 #include "platform/shots.h"
 #include "platform/speaker.h"
@@ -22,6 +23,8 @@ struct ProgramContext {
   std::unique_ptr<Speaker> speaker;
   std::unique_ptr<TextDevice> device;
   std::optional<TextScreen> screen;
+  // The results journal (UROK_RESULTS); records nothing when it is unset.
+  journal::Recorder journal;
 };
 
 // The display UROK_TEXT asks for: the terminal when standard input and output
@@ -31,8 +34,10 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings);
 // Starts the text screen service and runs the program's flow. Returns 0 when
 // the flow returns, or the code it ended with (255 after Ctrl-Break); 74 in
 // place of 0 or 2 when the screen could not be written (see
-// ReportOutputFailure). When a signal ends the flow, the process ends by that
-// signal after the clean-up and this does not return.
+// ReportOutputFailure). A test attempt the flow left open is recorded as
+// interrupted on the way out, and a journal that could not be written is
+// reported once the screen is restored. When a signal ends the flow, the
+// process ends by that signal after the clean-up and this does not return.
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow);
 
 }  // namespace urok

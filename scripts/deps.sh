@@ -19,6 +19,8 @@ UROK_TEST_PACKAGES=(
   xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
   hyperfine time python3  # start-up benchmark; the benchmark table
   desktop-file-utils dpkg-dev  # checking the menu entries; the Debian package's dependencies
+  libreoffice-calc-nogui  # the results journal opened in a spreadsheet and back
+  bindfs             # the journal's concurrency test on a FUSE file system
 )
 
 urok_missing_packages() {

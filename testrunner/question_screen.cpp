@@ -75,8 +75,8 @@ void ShowQuestionScreen(TextScreen& screen, TestState& state, const QuestionView
 
   // A word that is not a whole number reads as 0: a wrong answer like any
   // other, with nothing shown.
-  const std::int32_t answer = screen.ReadWhole().value;
-  if (answer == question.correct) score += 1.0;
+  state.answer = screen.ReadWhole();
+  if (state.answer.value == question.correct) score += 1.0;
 }
 
 OptionItems ItemsOf(const std::array<OptionEntry, 4>& options) {

@@ -18,6 +18,7 @@ struct OptionEntry {
 
 // A question record of the informatics tests.
 struct QuestionRecord {
+  std::string_view id;  // the bank identifier, never shown: B01, B16-d, B11-2002
   int heading_row = 2;  // row of the question box that holds the heading (1 or 2)
   int text_col = 1;     // where the first text line starts in the question box
   int text_row = 4;
@@ -48,6 +49,7 @@ struct CategoryQuestionRecord {
   std::string_view text;
   std::span<const OptionItem> items;
   int correct = 1;
+  std::string_view id;  // the bank identifier, never shown: P01..P21
 };
 
 // A band of the twelve-point scale, both limits included.
@@ -68,6 +70,8 @@ struct Edition {
   std::span<const QuestionRecord* const> ask_order;
   TitleTexts title;
   std::span<const GradeBand> grades;
+  std::string_view program;      // the program's name, for the results journal
+  std::string_view school_year;  // as the title page shows it: 2004-2005
 };
 
 // What the category test writes for one notion: the spaced-out line of its
@@ -87,6 +91,7 @@ struct CategoryEdition {
   std::string_view question_total_line;   // the whole "... - 21" line
   double question_total = 0;              // divisor of the total percentage
   double questions_per_notion = 0;        // divisor of each notion's percentage
+  std::string_view program;               // the program's name, for the results journal
 };
 
 }  // namespace urok

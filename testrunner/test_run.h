@@ -3,17 +3,19 @@
 // result screen stays visible when the flow returns.
 #pragma once
 
+#include "journal/recorder.h"
 #include "screen/text_screen.h"
 #include "testrunner/records.h"
 
 namespace urok {
 
 // An informatics test: surname prompt, title page, questions, result screen
-// with the grade line.
-void RunInformaticsTest(TextScreen& screen, const Edition& edition);
+// with the grade line. With a journal, the attempt is recorded from the title
+// page on and written as completed once the result screen is drawn.
+void RunInformaticsTest(TextScreen& screen, const Edition& edition, journal::Recorder* journal = nullptr);
 
 // A category test: title page with the notions, questions scored per notion,
 // category result screen. There is no surname prompt.
-void RunCategoryTest(TextScreen& screen, const CategoryEdition& edition);
+void RunCategoryTest(TextScreen& screen, const CategoryEdition& edition, journal::Recorder* journal = nullptr);
 
 }  // namespace urok

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/number_format.h"
+
 namespace urok {
 
 struct TestState {
@@ -17,6 +19,9 @@ struct TestState {
   double correct_answers = 0.0;
   // The typed surname, up to 255 characters of code page 866.
   std::string surname;
+  // The answer the last question screen read (not ok: the word was not a
+  // whole number, which scores like any wrong answer).
+  WholeNumber answer;
 
   // The category test counts correct answers per notion instead, and adds
   // them up on its result screen.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "graphics/graph.h"
+#include "journal/recorder.h"
 #include "platform/random.h"
 #include "screen/cp866.h"
 #include "screen/program.h"
@@ -175,7 +176,7 @@ TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph) {
   return TitleScreens::kShown;
 }
 
-bool DrawForOnePupil(TextScreen& screen, Random& random) {
+bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal) {
   screen.ClrScr();
   screen.GotoXY(20, 10);
   screen.TextColor(4);
@@ -209,6 +210,14 @@ bool DrawForOnePupil(TextScreen& screen, Random& random) {
     screen.GotoXY(50, 10);
     screen.Write(number, 2, 0);
   }
+  if (journal && journal->enabled()) {
+    screen.Present();  // the pupil sees the ticket before the journal is written
+    journal::Record record;
+    record.program = "ticketdraw";
+    record.surname = cp866::ToUtf8(surname);
+    record.ticket = FormatReal(numbers.back(), 0, 0);
+    journal->WriteRecord(std::move(record));
+  }
   screen.ReadLn();
   screen.TextColor(1);
   screen.GotoXY(20, 23);
@@ -234,7 +243,7 @@ void Run(ProgramContext& context, bool& window_lost) {
   if (titles == TitleScreens::kNoGraphics) return;
   window_lost = titles == TitleScreens::kWindowLost;
   Random random(context.settings.seed);
-  while (DrawForOnePupil(screen, random)) {
+  while (DrawForOnePupil(screen, random, &context.journal)) {
   }
 }
 

@@ -11,6 +11,9 @@ class Graph;
 class Random;
 class TextScreen;
 struct ProgramContext;
+namespace journal {
+class Recorder;
+}
 
 namespace ticketdraw {
 
@@ -30,8 +33,9 @@ enum class TitleScreens {
 // screen.
 TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph);
 
-// One pass of the draw loop. Returns true when the pupil asked to go on.
-bool DrawForOnePupil(TextScreen& screen, Random& random);
+// One pass of the draw loop. Returns true when the pupil asked to go on. With
+// a journal, the ticket is recorded as soon as its number stands still.
+bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal = nullptr);
 
 // The whole program. `window_lost` is set when the graphics window went away
 // by itself during the title screens: the draw loop then goes on in the

@@ -5,5 +5,5 @@
 
 int main() {
   return urok::RunTextProgram(
-      [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::Infotest2002()); });
+      [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::Infotest2002(), &c.journal); });
 }

@@ -5,5 +5,5 @@
 
 int main() {
   return urok::RunTextProgram(
-      [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::InfotestB()); });
+      [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::InfotestB(), &c.journal); });
 }

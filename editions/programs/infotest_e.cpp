@@ -5,5 +5,5 @@
 
 int main() {
   return urok::RunTextProgram(
-      [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::InfotestE()); });
+      [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::InfotestE(), &c.journal); });
 }

@@ -46,6 +46,22 @@ std::string OrderNames(const Edition& edition) {
   return out;
 }
 
+// What the results journal names: the program, the school year its title
+// page shows, and each question asked by its bank identifier.
+TEST(JournalNames, ProgramSchoolYearAndRecordIds) {
+  for (const Program& p : kPrograms) {
+    const Edition edition = p.edition();
+    EXPECT_EQ(edition.program, p.name);
+    const std::string_view year = edition.school_year;
+    EXPECT_EQ(year, p.name == "infotest_2002" ? "2002-2003" : "2004-2005");
+    const bool on_title_page = std::any_of(edition.title.title_block.begin(), edition.title.title_block.end(),
+                                           [&](std::string_view line) { return line.find(year) != line.npos; });
+    EXPECT_TRUE(on_title_page) << p.name;
+    for (const QuestionRecord* record : edition.ask_order) EXPECT_EQ(record->id, NameOf(record)) << p.name;
+  }
+  for (const facts::RecordFacts& f : facts::kAllRecords) EXPECT_EQ(f.record->id, f.name);
+}
+
 TEST(AskOrders, EveryProgramAsksItsOwnOrder) {
   const struct {
     std::string_view program;

@@ -557,6 +557,13 @@ TEST(PedagogyBank, AskOrder) {
   for (const int count : per_notion) EXPECT_EQ(count, kQuestionsPerNotion);
 }
 
+// The results journal names each question by its identifier, P01 to P21.
+TEST(PedagogyBank, RecordIdsFollowTheRecordNumbers) {
+  for (int n = 1; n <= kQuestionCount; ++n) {
+    EXPECT_EQ(Record(n).id, (n < 10 ? "P0" : "P") + std::to_string(n));
+  }
+}
+
 TEST(PedagogyBank, RecordNumbersNameTheBanksOwnRecordsOnly) {
   for (int n = 1; n <= kQuestionCount; ++n) EXPECT_EQ(RecordNumber(Record(n)), n);
   const CategoryQuestionRecord copy = Record(1);
