@@ -3,6 +3,7 @@
 // from a journal is escaped.
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "report/output.h"
 #include "report/questions.h"
@@ -25,6 +26,8 @@ th { background: var(--band); font-weight: 600; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tbody tr:nth-child(even) { background: #fafbfd; }
 td.mark { font-weight: 700; text-align: center; }
+td.time { white-space: nowrap; }
+table.marks { width: auto; min-width: 18rem; }
 .m0 { background: #f6d5d5; } .m1 { background: #fbe3cf; } .m2 { background: #fcf3c7; }
 .m3 { background: #dff2d8; } .m4 { background: #c9ead0; }
 td.note { color: var(--muted); font-size: .85rem; }
@@ -36,6 +39,9 @@ svg text { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; fil
 @page { size: A4; margin: 14mm 12mm; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
+  table { font-size: 8.5pt; }
+  th, td { padding: .15rem .3rem; }
+  td.note { font-size: 7.5pt; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   h2 { break-after: avoid; page-break-after: avoid; }
   tr, figure { break-inside: avoid; page-break-inside: avoid; }
@@ -97,9 +103,11 @@ std::string MarksChart(const Report& report) {
   return s;
 }
 
-std::string ItemsChart(const Report& report) {
+// One chart of some items. Long item lists are drawn as several charts, so
+// that each fits on a printed page.
+std::string ItemsChart(std::span<const ItemRow> items) {
   constexpr double kRow = 20, kLeft = 90, kRight = 60, kWidth = 640;
-  const double height = kRow * static_cast<double>(report.items.size()) + 30;
+  const double height = kRow * static_cast<double>(items.size()) + 30;
   const double plot = kWidth - kLeft - kRight;
   std::string s = "<svg class=\"items-chart\" viewBox=\"0 0 640 " + Num(height) +
                   "\" role=\"img\" aria-label=\"Частка правильних відповідей за запитаннями\">\n";
@@ -111,7 +119,7 @@ std::string ItemsChart(const Report& report) {
          std::to_string(pct) + " %</text>\n";
   }
   double y = 2;
-  for (const ItemRow& item : report.items) {
+  for (const ItemRow& item : items) {
     const double share = item.share();
     const std::string colour = share < 40 ? "#c0392b" : share < 70 ? "#d4ac0d" : "#52a447";
     s += "<text x=\"" + Num(kLeft - 6) + "\" y=\"" + Num(y + 13) + "\" font-size=\"12\" text-anchor=\"end\">" +
@@ -173,7 +181,7 @@ std::string HtmlReport(const Report& report, const ReportSource& source) {
            (marked ? Td(std::to_string(*r.mark), "mark " + MarkClass(*r.mark)) : Td("—", "mark")) +
            Td(r.percent ? PercentText(*r.percent) : "", "num") +
            Td(r.correct && r.asked ? std::to_string(*r.correct) + "/" + std::to_string(*r.asked) : "", "num") +
-           Td(std::to_string(row.attempts), "num") + Td(TimeText(r)) + Td(r.host) + Td(RowNote(row), "note") +
+           Td(std::to_string(row.attempts), "num") + Td(TimeText(r), "time") + Td(r.host) + Td(RowNote(row), "note") +
            "</tr>\n";
     }
     h += "</tbody>\n</table>\n";
@@ -189,11 +197,17 @@ std::string HtmlReport(const Report& report, const ReportSource& source) {
   }
   h += "</tbody>\n</table>\n</section>\n";
 
-  h += "<section class=\"items\">\n<h2>Запитання: частка учнів, що відповіли правильно, найважчі спочатку</h2>\n";
+  h += "<section class=\"items\">\n<h2>Запитання, найважчі спочатку</h2>\n"
+       "<p class=\"meta\">Частка учнів, що відповіли правильно (остання завершена спроба кожного учня).</p>\n";
   if (report.items.empty()) {
     h += "<p class=\"empty\">Немає відповідей.</p>\n";
   } else {
-    h += "<figure>\n" + ItemsChart(report) + "</figure>\n";
+    constexpr std::size_t kItemsPerChart = 30;
+    const std::span<const ItemRow> all(report.items);
+    for (std::size_t first = 0; first < all.size(); first += kItemsPerChart) {
+      h += "<figure>\n" + ItemsChart(all.subspan(first, std::min(kItemsPerChart, all.size() - first))) +
+           "</figure>\n";
+    }
     h += "<table class=\"items\">\n<thead><tr><th class=\"num\">%</th><th class=\"num\">Правильно</th>"
          "<th>Запис</th><th>Запитання</th></tr></thead>\n<tbody>\n";
     for (const ItemRow& item : report.items) {
