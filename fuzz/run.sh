@@ -1,6 +1,7 @@
 #!/bin/bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs the text
-# fuzzer for a number of seconds (default 60).
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each fuzzer
+# for a number of seconds (default 60): the typed-text fuzzer, then the
+# results journal reader.
 #
 #   fuzz/run.sh [seconds]
 set -eu
@@ -8,11 +9,17 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DUROK_FUZZ=ON -DUROK_SANITIZE=ON -DUROK_BENCH=OFF -DUROK_DIRS="platform;screen" >/dev/null
-cmake --build "$build" --target text_fuzz -j2
+  -DUROK_FUZZ=ON -DUROK_SANITIZE=ON -DUROK_BENCH=OFF -DUROK_DIRS="platform;screen;editions;pedtest;report" >/dev/null
+cmake --build "$build" --target text_fuzz journal_fuzz -j2
 corpus="$build/corpus/text"
 mkdir -p "$corpus"
 # A few typed lines to start from.
 printf '\x01\x02\x10Ivanenko\r12\rx\r' >"$corpus/seed-line"
 printf '\x05\x05\x05\x1b[A\x1bq\x7f\x7f\x04\x06\r-2147483648 $FF\r' >"$corpus/seed-keys"
 "$build/bin/text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$corpus"
+
+# The sample journals of the report tests to start from.
+journals="$build/corpus/journal"
+mkdir -p "$journals"
+cp "$root"/report/tests/fixtures/*.csv "$journals/"
+"$build/bin/journal_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=10 "$journals"

@@ -9,6 +9,7 @@ UROK_BUILD_PACKAGES=(
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
   libgtest-dev libgmock-dev  # the tests (GoogleTest is found by CMake at configure time)
   python3            # build-time font converter
+  libcsv-dev         # the results report's CSV reader
 )
 
 # To run every test, the sanitizer build, the fuzzer and the benchmarks.
@@ -19,7 +20,11 @@ UROK_TEST_PACKAGES=(
   tmux               # end-to-end tests in a real terminal
   xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
   hyperfine time     # start-up benchmark
+  chromium nodejs poppler-utils fonts-dejavu-core  # the HTML results report in headless Chromium, its A4 PDF
 )
+# npm installs puppeteer-core for the Chromium test. Node builds from other
+# sources bring their own npm and conflict with Debian's package.
+command -v npm >/dev/null 2>&1 || UROK_TEST_PACKAGES+=(npm)
 
 urok_missing_packages() {
   local missing=() p
