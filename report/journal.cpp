@@ -287,28 +287,38 @@ JournalContents ReadJournal(std::string_view text, std::string_view source) {
     out.records.push_back(std::move(record));
   };
 
-  while (auto csv = ReadCsvRecord(text, pos)) {
+  // The writer never puts a line end inside a field, so every record is one
+  // line: each line is read on its own. A quote left open by a torn or
+  // garbled line then cannot take the following lines with it, and reading
+  // stays linear however many lines are broken.
+  while (pos < text.size()) {
+    const std::size_t line_end = NextLineStart(text, pos);
+    const std::string_view line = text.substr(0, line_end);
+    auto csv = ReadCsvRecord(line, pos);
+    if (!csv) {  // a blank line
+      pos = line_end;
+      continue;
+    }
+    pos = line_end;
     if (auto header = AsHeader(csv->fields)) {
       map = *header;
       out.header_found = true;
-      pos = csv->end;
       continue;
     }
     if (!csv->fields.empty()) csv->fields[0] = std::string(WithoutBom(csv->fields[0]));
     Parsed parsed = ParseRecord(csv->fields, map);
     if (parsed.record) {
       accept(std::move(*parsed.record), csv->begin);
-      pos = csv->end;
       continue;
     }
-    // Not a record: skip its first line only (a quote left open must not take
-    // the following lines with it), and look inside that line for a whole
-    // record appended behind a torn one.
-    const std::size_t line_end = NextLineStart(text, csv->begin);
+    // Not a record. Look inside the line for a whole record appended behind
+    // a torn one (a few tries: a garbled line may look like many times).
     out.skipped.push_back({LineOf(starts, csv->begin), parsed.reason});
-    const std::string_view line = text.substr(0, line_end);
-    for (std::size_t i = csv->begin + 1; i < line_end; ++i) {
+    constexpr int kTries = 8;
+    int tries = 0;
+    for (std::size_t i = csv->begin + 1; i < line_end && tries < kTries; ++i) {
       if (!LooksLikeTimeAt(line, i)) continue;
+      ++tries;
       auto inner = ReadCsvRecord(line, i);
       if (!inner) break;
       Parsed salvaged = ParseRecord(inner->fields, map);
@@ -317,7 +327,6 @@ JournalContents ReadJournal(std::string_view text, std::string_view source) {
         break;
       }
     }
-    pos = line_end;
   }
   return out;
 }
