@@ -56,21 +56,23 @@ std::optional<CsvRecord> ReadCsvRecord(std::string_view text, std::size_t pos) {
   Collector c;
   CsvRecord record;
   record.begin = pos;
-  // One byte at a time, so that parsing stops exactly at the record's end and
-  // the next record can be read from there (or from a later line).
+  // A line at a time: a record can only end at a line end, so parsing stops
+  // exactly at the record's end and the next record can be read from there
+  // (or from a later line).
   std::size_t i = pos;
-  for (; i < text.size() && !c.done; ++i) {
-    if (csv_parse(parser.get(), text.data() + i, 1, OnField, OnRecord, &c) != 1) {
+  while (i < text.size() && !c.done) {
+    const std::size_t next = NextLineStart(text, i);
+    if (csv_parse(parser.get(), text.data() + i, next - i, OnField, OnRecord, &c) != next - i) {
       throw std::bad_alloc();  // libcsv fails only when it runs out of memory
     }
+    i = next;
   }
   if (!c.done) {
     csv_fini(parser.get(), OnField, OnRecord, &c);
     record.end = text.size();
     record.terminated = false;
   } else {
-    record.end = i;
-    if (c.terminator == '\r' && record.end < text.size() && text[record.end] == '\n') ++record.end;
+    record.end = i;  // past the line end, CRLF included
     record.terminated = true;
   }
   record.fields = std::move(c.fields);
