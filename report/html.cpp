@@ -31,6 +31,7 @@ table.marks { width: auto; min-width: 18rem; }
 .m0 { background: #f6d5d5; } .m1 { background: #fbe3cf; } .m2 { background: #fcf3c7; }
 .m3 { background: #dff2d8; } .m4 { background: #c9ead0; }
 td.note { color: var(--muted); font-size: .85rem; }
+@media screen { td.note { min-width: 12rem; } }
 figure { margin: .5rem 0 1rem; }
 figcaption { color: var(--muted); font-size: .85rem; }
 svg { display: block; width: 100%; height: auto; }
