@@ -8,6 +8,7 @@ UROK_BUILD_PACKAGES=(
   libpng-dev zlib1g-dev  # graphics shots as PNG; the font converter reads gzipped fonts
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
   libgtest-dev libgmock-dev  # the tests (GoogleTest is found by CMake at configure time)
+  libcsv-dev         # the results report's CSV reader
 )
 
 # To run every test, the sanitizer build, the fuzzer and the benchmarks.
@@ -21,7 +22,11 @@ UROK_TEST_PACKAGES=(
   desktop-file-utils dpkg-dev  # checking the menu entries; the Debian package's dependencies
   libreoffice-calc-nogui  # the results journal opened in a spreadsheet and back
   bindfs             # the journal's concurrency test on a FUSE file system
+  chromium nodejs poppler-utils fonts-dejavu-core  # the HTML results report in headless Chromium, its A4 PDF
 )
+# npm installs puppeteer-core for the Chromium test. Node builds from other
+# sources bring their own npm and conflict with Debian's package.
+command -v npm >/dev/null 2>&1 || UROK_TEST_PACKAGES+=(npm)
 
 urok_missing_packages() {
   local missing=() p

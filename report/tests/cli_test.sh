@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# urok-results as a process: arguments, exit codes, messages on standard error,
+# outputs, and journals that are damaged, empty or not text at all.
+#
+#   cli_test.sh URESULTS_BINARY FIXTURES_DIR
+set -u
+bin=$1
+fixtures=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# run ARGS...: runs the program; sets rc, out (stdout file) and err (stderr file).
+run() {
+  "$bin" "$@" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  out=$tmp/out
+  err=$tmp/err
+}
+
+expect_rc() {  # expect_rc CODE WHAT
+  [ "$rc" = "$1" ] || fail "$2: exit code $rc, expected $1 (stderr: $(head -c 300 "$err"))"
+}
+
+one_line_stderr() {  # one_line_stderr WHAT
+  [ "$(wc -l <"$err")" = 1 ] || fail "$1: stderr is not one line: $(cat "$err")"
+}
+
+# Usage errors: exit 64, one line on stderr, nothing on stdout.
+for args in "" "--bogus $fixtures/class.csv" "--since 2026-13-01 $fixtures/class.csv" \
+            "--since yesterday $fixtures/class.csv" "--program" "--html" "--html= $fixtures/class.csv"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 64 "args '$args'"
+  one_line_stderr "args '$args'"
+  [ -s "$out" ] && fail "args '$args': wrote to stdout"
+done
+
+run --help
+expect_rc 0 "--help"
+grep -q '^usage: urok-results' "$out" || fail "--help prints no usage"
+
+# Journals that cannot be opened: exit 66 and say which.
+run "$tmp/missing.csv"
+expect_rc 66 "missing journal"
+one_line_stderr "missing journal"
+grep -q "missing.csv" "$err" || fail "missing journal not named: $(cat "$err")"
+run "$tmp"
+expect_rc 66 "a folder as journal"
+if [ "$(id -u)" != 0 ]; then
+  cp "$fixtures/class.csv" "$tmp/locked.csv" && chmod 000 "$tmp/locked.csv"
+  run "$tmp/locked.csv"
+  expect_rc 66 "unreadable journal"
+fi
+
+# A good journal: no message, the report on stdout in UTF-8.
+run "$fixtures/class.csv"
+expect_rc 0 "class journal"
+[ -s "$err" ] && fail "class journal: stderr: $(cat "$err")"
+grep -q 'Бондар Іван' "$out" || fail "class journal: pupil missing"
+iconv -f UTF-8 -t UTF-8 "$out" >/dev/null || fail "class journal: output is not UTF-8"
+
+# A damaged journal: read what can be read, say how many lines were skipped.
+run "$fixtures/damaged.csv"
+expect_rc 0 "damaged journal"
+grep -q 'damaged.csv: skipped 5 unreadable lines' "$err" || fail "damaged journal: $(cat "$err")"
+grep -q 'Мельник' "$out" || fail "damaged journal: the record behind the torn line is lost"
+
+# Several journals at once; a skipped count for each damaged one only.
+run "$fixtures/class.csv" "$fixtures/damaged.csv" "$fixtures/empty.csv" "$fixtures/header-only.csv"
+expect_rc 0 "several journals"
+[ "$(wc -l <"$err")" = 1 ] || fail "several journals: stderr $(cat "$err")"
+
+for name in empty.csv header-only.csv; do
+  run "$fixtures/$name"
+  expect_rc 0 "$name"
+  [ -s "$err" ] && fail "$name: stderr: $(cat "$err")"
+done
+
+# Not a journal at all: random bytes, a binary, a very long line.
+head -c 200000 /dev/urandom >"$tmp/random.bin"
+printf '%*s' 300000 '' | tr ' ' '"' >"$tmp/quotes.csv"
+for f in "$tmp/random.bin" "$bin" "$tmp/quotes.csv"; do
+  run "$f"
+  expect_rc 0 "garbage $(basename "$f")"
+  iconv -f UTF-8 -t UTF-8 "$out" >/dev/null || fail "garbage $(basename "$f"): output is not UTF-8"
+done
+
+# Bytes that are not UTF-8 in a surname come out as valid UTF-8.
+{ head -n 1 "$fixtures/class.csv"
+  printf '2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005,Ab\xff\xfe\xc0,completed,1,1,100.00,1,,,,B01:2:1,\r\n'
+} >"$tmp/bytes.csv"
+run --html "$tmp/bytes.html" "$tmp/bytes.csv"
+expect_rc 0 "bad bytes"
+iconv -f UTF-8 -t UTF-8 "$out" >/dev/null || fail "bad bytes: text is not UTF-8"
+iconv -f UTF-8 -t UTF-8 "$tmp/bytes.html" >/dev/null || fail "bad bytes: HTML is not UTF-8"
+
+# Filters.
+run --program infotest_e "$fixtures/class.csv"
+grep -q 'infotest_a' "$out" && fail "--program: other programs shown"
+grep -q 'infotest_e *Шевченко' "$out" || fail "--program: infotest_e missing"
+run --since=2026-12-15 "$fixtures/class.csv"
+grep -q 'Бондар' "$out" && fail "--since: older records shown"
+grep -q 'Савчук' "$out" || fail "--since: newer records missing"
+run --surname 'КОВАЛЕНКО' "$fixtures/class.csv"
+[ "$(grep -c 'Коваленко Олена' "$out")" = 2 ] || fail "--surname: $(cat "$out")"
+grep -q 'Шевченко' "$out" && fail "--surname: other pupils shown"
+
+# CSV: BOM, CRLF, one line per pupil and program.
+run --csv "$fixtures/class.csv"
+expect_rc 0 "--csv"
+[ "$(head -c 3 "$out" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "--csv: no BOM"
+[ "$(grep -c $'\r$' "$out")" = 16 ] || fail "--csv: expected 16 CRLF lines, got $(grep -c $'\r$' "$out")"
+grep -q "^infotest_a,\"'=HYPERLINK(\"\"x\"\")\"," "$out" || fail "--csv: formula surname not guarded"
+grep -q 'Результати' "$out" && fail "--csv: the text report is printed too"
+
+# HTML: written where asked; a place that cannot be written gives 73.
+run --html "$tmp/report.html" "$fixtures/class.csv"
+expect_rc 0 "--html"
+grep -q '<svg class="marks-chart"' "$tmp/report.html" || fail "--html: no marks chart"
+run --html "$tmp/no/such/dir/report.html" "$fixtures/class.csv"
+expect_rc 73 "--html into a missing folder"
+one_line_stderr "--html into a missing folder"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "all urok-results process checks passed"

@@ -1,0 +1,61 @@
+// Journal lines for the tests, written as the test programs write them.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/csv.h"
+
+namespace urok::report::testing_journal {
+
+inline const std::string kHeader =
+    "time,host,program,school_year,surname,status,asked,correct,percent,mark,"
+    "didactics,methodology,technology,answers,ticket";
+
+// One record of an informatics test: `answers` like "B10:2:1;B20:3:0"; asked
+// and correct follow from it unless given.
+struct Attempt {
+  std::string time = "2026-12-16T10:00:00+02:00";
+  std::string host = "lab-01";
+  std::string program = "infotest_a";
+  std::string surname = "Шевченко";
+  std::string status = "completed";
+  std::string answers = "B10:2:1;B20:3:0";
+  int asked = -1;
+  int mark = -1;
+};
+
+inline std::string Line(const Attempt& r) {
+  int count = 0, right = 0;
+  if (!r.answers.empty()) {
+    std::stringstream ss(r.answers);
+    std::string item;
+    while (std::getline(ss, item, ';')) {
+      ++count;
+      if (item.ends_with(":1")) ++right;
+    }
+  }
+  const int asked = r.asked >= 0 ? r.asked : count;
+  char percent[16] = "";
+  if (asked > 0) std::snprintf(percent, sizeof percent, "%.2f", 100.0 * right / asked);
+  const std::string mark = r.mark >= 0 ? std::to_string(r.mark) : (asked > 0 && r.program != "pedtest" ? "5" : "");
+  return CsvLine({r.time, r.host, r.program, "2004-2005", r.surname, r.status, std::to_string(asked),
+                  std::to_string(right), percent, mark, "", "", "", r.answers, ""});
+}
+
+inline std::string Journal(const std::vector<Attempt>& runs) {
+  std::string text = std::string(kUtf8Bom) + kHeader + "\r\n";
+  for (const Attempt& r : runs) text += Line(r);
+  return text;
+}
+
+inline std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(UROK_REPORT_FIXTURES) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace urok::report::testing_journal
