@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/cp866.h"
+
 namespace urok::report {
 
 // The text with every malformed UTF-8 sequence replaced by U+FFFD and control
@@ -35,6 +37,6 @@ std::string Shorten(std::string_view utf8, std::size_t max_chars);
 std::string HtmlEscape(std::string_view text);
 
 // Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, char32_t cp);
+inline void AppendUtf8(std::string& out, char32_t cp) { cp866::AppendCodePoint(out, cp); }
 
 }  // namespace urok::report

@@ -2,19 +2,25 @@
 
 namespace urok::cp866 {
 
-void AppendUtf8(std::string& out, std::uint8_t byte) {
-  const char32_t cp = ToUnicode(byte);
+void AppendCodePoint(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+void AppendUtf8(std::string& out, std::uint8_t byte) { AppendCodePoint(out, ToUnicode(byte)); }
 
 std::string ToUtf8(std::string_view text) {
   std::string out;

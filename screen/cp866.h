@@ -77,6 +77,9 @@ constexpr std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i)
   return cp;
 }
 
+// Appends the UTF-8 form of one code point.
+void AppendCodePoint(std::string& out, char32_t cp);
+
 // Appends the UTF-8 form of one byte.
 void AppendUtf8(std::string& out, std::uint8_t byte);
 

@@ -115,6 +115,12 @@ bool DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
   return true;
 }
 
+void DumpDevice::CatchBreak() {
+  if (!break_signal_) break_signal_ = std::make_unique<BreakSignal>();
+}
+
+bool DumpDevice::BreakRequested() { return break_signal_ && break_signal_->Take(); }
+
 bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
   const bool want_line = deadline_ms == kForever;
   for (;;) {
@@ -124,6 +130,8 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
     std::vector<pollfd> fds;
     if (want_line && !eof_) fds.push_back({in_fd_, POLLIN, 0});
     for (const auto& [fd, decoder] : extra_) fds.push_back({fd, POLLIN, 0});
+    const int break_fd = break_signal_ ? break_signal_->fd() : -1;
+    if (break_fd >= 0) fds.push_back({break_fd, POLLIN, 0});
     int timeout = -1;
     if (!want_line) {
       const std::int64_t left = deadline_ms - NowMs();
@@ -137,6 +145,7 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
     for (const pollfd& p : fds) {
       // POLLNVAL too: a descriptor that is not open is read, fails, and ends.
       if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+      if (p.fd == break_fd) return true;  // Ctrl-C: the caller asks BreakRequested
       if (p.fd == in_fd_) {
         ReadInput();
       } else {

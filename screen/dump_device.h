@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "platform/break_signal.h"
 #include "screen/input_decoder.h"
 #include "screen/text_device.h"
 
@@ -49,6 +51,11 @@ class DumpDevice : public TextDevice {
   // long line is handed over in pieces as it is read; the line editor keeps
   // its first 126 characters.
   bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) override;
+  // From now on SIGINT (the terminal's Ctrl-C when the input is a terminal in
+  // its own line mode, or Ctrl-C typed at a shell pipeline) is Ctrl-Break.
+  // The program's run asks for this; in-process tests need not.
+  void CatchBreak();
+  bool BreakRequested() override;
   void AddInput(int fd) override { extra_[fd]; }
   void RemoveInput(int fd) override { extra_.erase(fd); }
   void Finish(const ScreenImage& image) override;
@@ -71,6 +78,7 @@ class DumpDevice : public TextDevice {
   std::size_t taken_ = 0;
   std::map<int, InputDecoder> extra_;
   int output_error_ = 0;
+  std::unique_ptr<BreakSignal> break_signal_;
 };
 
 }  // namespace urok

@@ -20,7 +20,9 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
   if (settings.text != TextMode::kDump) {
     if (auto terminal = OpenTerminalDevice(settings)) return terminal;
   }
-  return std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
+  auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
+  dump->CatchBreak();
+  return dump;
 }
 
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {

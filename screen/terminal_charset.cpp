@@ -40,29 +40,11 @@ bool TakenAsUtf8(std::string_view codeset) {
          c == "us-ascii";
 }
 
-void AppendCodePoint(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // One code point through iconv, or nothing when the charset lacks it. The
 // result must not hold a control byte: those would steer the terminal.
 std::optional<std::string> ConvertOne(iconv_t cd, char32_t cp) {
   std::string in;
-  AppendCodePoint(in, cp);
+  cp866::AppendCodePoint(in, cp);
   char out[16];
   char* in_ptr = in.data();
   std::size_t in_left = in.size();
@@ -132,7 +114,7 @@ Charset::Charset(std::string_view codeset) : codeset_(codeset) {
     const char32_t cp = ScreenCodePoint(static_cast<std::uint8_t>(b));
     std::string& glyph = glyphs_[static_cast<std::size_t>(b)];
     if (utf8_) {
-      AppendCodePoint(glyph, cp);
+      cp866::AppendCodePoint(glyph, cp);
     } else if (auto converted = ConvertOne(cd, cp)) {
       glyph = std::move(*converted);
     } else {

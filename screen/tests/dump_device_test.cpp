@@ -225,3 +225,40 @@ TEST(DumpDevice, AnOutputFailureIsKept) {
 
 }  // namespace
 }  // namespace urok
+
+namespace urok {
+namespace {
+
+// Ctrl-C at a terminal that the headless display reads in its own line mode
+// (TERM=dumb), or typed at a shell pipeline, comes as SIGINT: it is Ctrl-Break,
+// "^C" and exit code 255, whether the program waits for a line or pauses.
+TEST(DumpDevice, SigintIsCtrlBreakOnceCaught) {
+  for (const bool waiting_for_a_line : {true, false}) {
+    SCOPED_TRACE(waiting_for_a_line ? "waiting for a line" : "in a pause");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    DumpDevice device(fds[0], -1);
+    device.CatchBreak();
+    TextScreen screen(device);
+    std::thread interrupt([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(::getpid(), SIGINT);
+    });
+    const int code = RunProgram([&] {
+      screen.Write(std::string_view("Ivan"));
+      if (waiting_for_a_line) {
+        screen.ReadLn();
+      } else {
+        screen.Delay(60'000);
+      }
+    });
+    interrupt.join();
+    EXPECT_EQ(code, kExitBreak);
+    EXPECT_EQ(RowText(screen.image(), 1), "Ivan^C");
+    close(fds[0]);
+    close(fds[1]);
+  }
+}
+
+}  // namespace
+}  // namespace urok
