@@ -182,9 +182,9 @@ TestStats SummariseTest(const std::vector<std::vector<int>>& item_scores, std::s
     for (const double p : facility) pq += p * (1 - p);
     const double k = t.items;
     t.kr20 = k / (k - 1) * (1 - pq / variance);
-    // A negative KR-20 (items that contradict each other) has no error of
-    // measurement to speak of; the SEM is then the whole spread.
-    t.sem = t.sd * std::sqrt(std::max(0.0, 1 - *t.kr20));
+    // A negative KR-20 (items that pull against each other) is taken as 0
+    // for the SEM, which is then the whole spread and never more.
+    t.sem = t.sd * std::sqrt(1 - std::clamp(*t.kr20, 0.0, 1.0));
   }
   return t;
 }
