@@ -54,6 +54,9 @@ p.warning { color: #a93226; }
   tr, figure { break-inside: avoid; page-break-inside: avoid; }
   thead { display: table-header-group; }
   section.items, section.item-analysis { break-before: page; page-break-before: always; }
+  table.item-analysis { font-size: 7pt; }
+  table.item-analysis th, table.item-analysis td { padding: .1rem .12rem; }
+  table.item-analysis td.num { white-space: normal; }
   tbody tr:nth-child(even) { background: none; }
 }
 )css";
