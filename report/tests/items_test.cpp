@@ -146,6 +146,17 @@ TEST(Items, GuttmanPatternAndAnItemEveryoneGetsRight) {
   EXPECT_TRUE(p.notions.empty());
 }
 
+TEST(Items, NegativeKr20IsShownAndTheSemStaysWithinTheSpread) {
+  // Totals 1, 1, 2: variance 2/9; p = 2/3 for both items, sum of p*q = 4/9;
+  // KR-20 = 2 * (1 - 2) = -2. The SEM counts it as 0: the SD, sqrt(2/9) = 0.47.
+  const std::vector<double> facility = {2.0 / 3, 2.0 / 3};
+  const TestStats t = SummariseTest({{1, 0}, {0, 1}, {1, 1}}, facility);
+  ASSERT_TRUE(t.kr20);
+  EXPECT_EQ(Two(*t.kr20), "-2.00");
+  EXPECT_EQ(Two(*t.sem), "0.47");
+  EXPECT_EQ(Two(t.sd), "0.47");
+}
+
 TEST(Items, MiskeyedItemIsFlaggedAndOtherAnswersCounted) {
   const auto records = Records(MiskeyedAttempts());
   const auto analysis = AnalyseItems(records, {});
