@@ -179,7 +179,9 @@ TEST(Items, MiskeyedItemIsFlaggedAndOtherAnswersCounted) {
 
 TEST(Items, KeyFromTheEditionWhenNobodyAnsweredRight) {
   const auto records = Records({Attempt{.answers = "B07:9:0"}, Attempt{.answers = "B07:9:0"}});
-  const ItemStats& b07 = AnalyseItems(records, {})[0].items[0];
+  const auto analysis = AnalyseItems(records, {});
+  ASSERT_EQ(analysis.size(), 1u);
+  const ItemStats& b07 = analysis[0].items[0];
   EXPECT_EQ(b07.key_option, InformaticsRecord("B07")->correct);
   EXPECT_EQ(b07.top_wrong, 0);  // 9 is no option
   EXPECT_EQ(Two(b07.share(kOtherSlot)), "100.00");
