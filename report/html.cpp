@@ -37,6 +37,12 @@ figcaption { color: var(--muted); font-size: .85rem; }
 svg { display: block; width: 100%; height: auto; }
 svg text { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; fill: #1d2330; }
 .empty { color: var(--muted); font-style: italic; }
+h3 { font-size: 1.05rem; margin: 1.4rem 0 .4rem; }
+table.item-analysis { font-size: .85rem; }
+table.item-analysis tr.flagged td.flags { color: #a93226; font-weight: 600; }
+p.warning { color: #a93226; }
+.option-charts { display: flex; flex-wrap: wrap; gap: .5rem 1.5rem; }
+.option-charts figure { width: 18rem; }
 @page { size: A4; margin: 14mm 12mm; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
@@ -47,7 +53,10 @@ svg text { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; fil
   h2 { break-after: avoid; page-break-after: avoid; }
   tr, figure { break-inside: avoid; page-break-inside: avoid; }
   thead { display: table-header-group; }
-  section.items { break-before: page; page-break-before: always; }
+  section.items, section.item-analysis { break-before: page; page-break-before: always; }
+  table.item-analysis { font-size: 7pt; }
+  table.item-analysis th, table.item-analysis td { padding: .1rem .12rem; }
+  table.item-analysis td.num { white-space: normal; }
   tbody tr:nth-child(even) { background: none; }
 }
 )css";
@@ -140,9 +149,116 @@ std::string Td(const std::string& text, const std::string& cls = "") {
   return (cls.empty() ? "<td>" : "<td class=\"" + cls + "\">") + HtmlEscape(text) + "</td>";
 }
 
+// Facility (x, 0-100 %) against discrimination (y, -1 to 1), one point per
+// item that has a discrimination; flagged items in red.
+std::string ScatterChart(const ProgramItems& p) {
+  constexpr double kLeft = 50, kRight = 620, kTop = 15, kBottom = 260;
+  const auto x = [&](double facility) { return kLeft + (kRight - kLeft) * facility / 100.0; };
+  const auto y = [&](double d) { return kBottom - (kBottom - kTop) * (d + 1.0) / 2.0; };
+  std::string s = "<svg class=\"items-scatter\" viewBox=\"0 0 640 300\" role=\"img\" aria-label=\"" +
+                  HtmlEscape("Легкість і розрізнення: " + p.program) + "\">\n";
+  // The bands a good item sits in: facility 20-90 %, discrimination 0.2 and more.
+  s += "<rect x=\"" + Num(x(20)) + "\" y=\"" + Num(y(1)) + "\" width=\"" + Num(x(90) - x(20)) + "\" height=\"" +
+       Num(y(0.2) - y(1)) + "\" fill=\"#e8f5e3\"/>\n";
+  for (const double d : {-1.0, -0.5, 0.0, 0.2, 0.5, 1.0}) {
+    s += "<line x1=\"" + Num(kLeft) + "\" y1=\"" + Num(y(d)) + "\" x2=\"" + Num(kRight) + "\" y2=\"" + Num(y(d)) +
+         "\" stroke=\"#d5dae3\"/>\n<text x=\"" + Num(kLeft - 6) + "\" y=\"" + Num(y(d) + 4) +
+         "\" font-size=\"11\" text-anchor=\"end\">" + PercentText(d) + "</text>\n";
+  }
+  for (int f = 0; f <= 100; f += 20) {
+    s += "<text x=\"" + Num(x(f)) + "\" y=\"" + Num(kBottom + 16) + "\" font-size=\"11\" text-anchor=\"middle\">" +
+         std::to_string(f) + " %</text>\n";
+  }
+  s += "<text x=\"335\" y=\"295\" font-size=\"12\" text-anchor=\"middle\">легкість (% правильних)</text>\n";
+  for (const ItemStats& item : p.items) {
+    if (!item.discrimination) continue;
+    s += "<circle cx=\"" + Num(x(item.facility)) + "\" cy=\"" + Num(y(*item.discrimination)) +
+         "\" r=\"5\" fill=\"" + (item.flags ? "#c0392b" : "#2e86c1") + "\" fill-opacity=\"0.75\"><title>" +
+         HtmlEscape(item.key + ": " + PercentText(item.facility) + " %, " + PercentText(*item.discrimination)) +
+         "</title></circle>\n";
+  }
+  s += "</svg>\n";
+  return s;
+}
+
+// The options of one item as bars: the right one green, wrong ones red.
+std::string OptionsChart(const ItemStats& item) {
+  constexpr double kLeft = 10, kSlot = 56, kBottom = 95, kPlot = 75;
+  std::string s = "<svg class=\"options-chart\" viewBox=\"0 0 300 120\" role=\"img\" aria-label=\"" +
+                  HtmlEscape("Варіанти: " + item.key) + "\">\n";
+  for (std::size_t slot = 0; slot < kOptionSlots; ++slot) {
+    const double share = item.share(slot);
+    const int option = static_cast<int>(slot) + 1;
+    const bool right = slot != kOtherSlot && option == item.key_option;
+    const double h = kPlot * share / 100.0;
+    const double x = kLeft + kSlot * static_cast<double>(slot);
+    const std::string label = slot == kOtherSlot ? "інше" : std::to_string(option);
+    s += "<rect x=\"" + Num(x + 8) + "\" y=\"" + Num(kBottom - h) + "\" width=\"" + Num(kSlot - 16) + "\" height=\"" +
+         Num(h) + "\" fill=\"" + (right ? "#52a447" : slot == kOtherSlot ? "#8e95a3" : "#c0392b") + "\"><title>" +
+         HtmlEscape(label + ": " + PercentText(share) + " %") + "</title></rect>\n";
+    s += "<text x=\"" + Num(x + kSlot / 2) + "\" y=\"" + Num(kBottom - h - 3) +
+         "\" font-size=\"10\" text-anchor=\"middle\">" + PercentText(share) + "</text>\n";
+    s += "<text x=\"" + Num(x + kSlot / 2) + "\" y=\"" + Num(kBottom + 14) + "\" font-size=\"12\" text-anchor=\"middle\">" +
+         HtmlEscape(label) + (right ? " ✓" : "") + "</text>\n";
+  }
+  s += "</svg>\n";
+  return s;
+}
+
+std::string TestRow(const std::string& name, const TestStats& t) {
+  return "<tr>" + Td(name) + Td(std::to_string(t.attempts), "num") + Td(std::to_string(t.items), "num") +
+         Td(PercentText(t.mean), "num") + Td(PercentText(t.sd), "num") +
+         Td(t.kr20 ? PercentText(*t.kr20) : "—", "num") + Td(t.sem ? PercentText(*t.sem) : "—", "num") +
+         Td(t.kr20 ? "" : t.no_kr20, "note") + "</tr>\n";
+}
+
+std::string ItemsSection(std::span<const ProgramItems> analysis) {
+  std::string h = "<section class=\"item-analysis\">\n<h2>Аналіз запитань</h2>\n"
+                  "<p class=\"meta\">Завершені спроби, кожна спроба кожного учня. Легкість — частка правильних "
+                  "відповідей; розрізнення — кореляція запитання з рештою тесту; 1–4, інше — частка вибору "
+                  "варіантів; хибна — найчастіший хибний варіант.</p>\n";
+  if (analysis.empty()) h += "<p class=\"empty\">Немає завершених спроб з відповідями.</p>\n";
+  static constexpr const char* kNotionNames[] = {"дидактика", "методика", "технологія"};
+  for (const ProgramItems& p : analysis) {
+    h += "<h3>" + HtmlEscape(p.program) + "</h3>\n";
+    if (p.test.attempts < kMeaningfulAttempts) h += "<p class=\"warning\">" + HtmlEscape(FewAttemptsNote(p.test.attempts)) + "</p>\n";
+    h += "<table class=\"item-analysis\">\n<thead><tr><th>Запис</th><th class=\"num\">Задано</th>"
+         "<th class=\"num\">Легкість</th><th class=\"num\">Розрізн.</th><th class=\"num\">1</th><th class=\"num\">2</th>"
+         "<th class=\"num\">3</th><th class=\"num\">4</th><th class=\"num\">інше</th><th class=\"num\">Хибна</th>"
+         "<th>Позначки</th><th>Запитання</th></tr></thead>\n<tbody>\n";
+    for (const ItemStats& item : p.items) {
+      h += std::string(item.flags ? "<tr class=\"flagged\">" : "<tr>") + Td(item.key) +
+           Td(std::to_string(item.asked), "num") + Td(PercentText(item.facility), "num") +
+           Td(OptionalNumber(item.discrimination), "num");
+      for (std::size_t slot = 0; slot < kOptionSlots; ++slot) h += Td(PercentText(item.share(slot)), "num");
+      h += Td(item.top_wrong ? std::to_string(item.top_wrong) : "", "num") + Td(FlagsText(item), "flags") +
+           Td(QuestionFirstWords(item.id, 60)) + "</tr>\n";
+    }
+    h += "</tbody>\n</table>\n";
+    h += "<table class=\"test-figures\">\n<thead><tr><th></th><th class=\"num\">Спроб</th><th class=\"num\">Запитань</th>"
+         "<th class=\"num\">Середній бал</th><th class=\"num\">SD</th><th class=\"num\">KR-20</th>"
+         "<th class=\"num\">SEM</th><th></th></tr></thead>\n<tbody>\n" +
+         TestRow("тест", p.test);
+    for (std::size_t n = 0; n < p.notions.size() && n < 3; ++n) h += TestRow(kNotionNames[n], p.notions[n].test);
+    h += "</tbody>\n</table>\n";
+    h += "<figure>\n" + ScatterChart(p) +
+         "<figcaption>Легкість і розрізнення; зелене поле — легкість 20–90 %, розрізнення від 0.20; "
+         "червоні — запитання з позначками.</figcaption>\n</figure>\n";
+    std::string bars;
+    for (const ItemStats& item : p.items) {
+      if (!item.flags) continue;
+      bars += "<figure>\n" + OptionsChart(item) + "<figcaption>" + HtmlEscape(item.key + ": " + FlagsText(item)) +
+              "</figcaption>\n</figure>\n";
+    }
+    if (!bars.empty()) h += "<div class=\"option-charts\">\n" + bars + "</div>\n";
+  }
+  h += "</section>\n";
+  return h;
+}
+
 }  // namespace
 
-std::string HtmlReport(const Report& report, const ReportSource& source) {
+std::string HtmlReport(const Report& report, const ReportSource& source, std::span<const ProgramItems> analysis) {
   std::string h = "<!DOCTYPE html>\n<html lang=\"uk\">\n<head>\n<meta charset=\"utf-8\">\n"
                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                   "<title>Результати тестування</title>\n<style>";
@@ -218,7 +334,9 @@ std::string HtmlReport(const Report& report, const ReportSource& source) {
     }
     h += "</tbody>\n</table>\n";
   }
-  h += "</section>\n</body>\n</html>\n";
+  h += "</section>\n";
+  h += ItemsSection(analysis);
+  h += "</body>\n</html>\n";
   return h;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/aggregate.h"
+#include "report/items.h"
 #include "report/journal.h"
 #include "report/output.h"
 
@@ -24,7 +25,7 @@ constexpr int kExitCantCreate = 73;  // the HTML file cannot be written
 
 constexpr const char* kUsage =
     "usage: urok-results [--program NAME] [--since YYYY-MM-DD] [--surname TEXT]\n"
-    "                    [--html FILE] [--csv] JOURNAL...\n"
+    "                    [--html FILE] [--csv] [--items] JOURNAL...\n"
     "\n"
     "Reads results journals (the CSV files the tests write when UROK_RESULTS is\n"
     "set) and prints, for each pupil and program, the latest completed attempt\n"
@@ -36,6 +37,10 @@ constexpr const char* kUsage =
     "  --surname TEXT     only pupils whose surname contains TEXT (any case)\n"
     "  --html FILE        also write the report as a self-contained HTML page\n"
     "  --csv              print the pupils' table as CSV instead of the text report\n"
+    "  --items            print the item analysis instead: per program each question's\n"
+    "                     facility, discrimination, options chosen and flags, hardest\n"
+    "                     first, then attempts, mean, SD, KR-20 and SEM of the test\n"
+    "                     (every completed attempt counts); with --csv as CSV\n"
     "  --help             print this help\n"
     "\n"
     "Lines of a journal that cannot be read (torn, garbled) are skipped and\n"
@@ -83,6 +88,7 @@ int Run(int argc, char** argv) {
   Filter filter;
   std::string html_path;
   bool csv = false;
+  bool items = false;
   std::vector<std::string> journals;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
@@ -97,6 +103,7 @@ int Run(int argc, char** argv) {
       return 0;
     }
     if (arg == "--csv") { csv = true; continue; }
+    if (arg == "--items") { items = true; continue; }
     std::string name = arg;
     std::string value;
     bool has_value = false;
@@ -146,9 +153,10 @@ int Run(int argc, char** argv) {
   for (std::size_t i = 0; i < records.size(); ++i) records[i].order = i;
 
   const Report report = BuildReport(records, filter);
+  const std::vector<ProgramItems> analysis = AnalyseItems(records, filter);
   if (!html_path.empty()) {
     std::ofstream out(html_path, std::ios::binary | std::ios::trunc);
-    const std::string page = HtmlReport(report, source);
+    const std::string page = HtmlReport(report, source, analysis);
     out.write(page.data(), static_cast<std::streamsize>(page.size()));
     out.close();
     if (!out) {
@@ -156,7 +164,8 @@ int Run(int argc, char** argv) {
       return kExitCantCreate;
     }
   }
-  const std::string text = csv ? PupilsCsv(report) : TextReport(report, source);
+  const std::string text = items ? (csv ? ItemsCsv(analysis) : ItemsText(analysis, source))
+                                 : (csv ? PupilsCsv(report) : TextReport(report, source));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

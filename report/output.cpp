@@ -51,6 +51,31 @@ std::string RowNote(const PupilRow& row) {
   return note;
 }
 
+std::string FlagsText(const ItemStats& item) {
+  std::vector<std::string> parts;
+  if (item.flags & kFlagEasy) parts.push_back("легке");
+  if (item.flags & kFlagHard) parts.push_back("важке");
+  if (item.flags & kFlagLowDiscrimination) parts.push_back("слабко розрізняє");
+  if (item.flags & kFlagWrongBeatsKey) {
+    parts.push_back("хибна " + std::to_string(item.top_wrong) + " > правильна " + std::to_string(item.key_option));
+  }
+  std::string text;
+  for (const auto& p : parts) text += (text.empty() ? "" : "; ") + p;
+  return text;
+}
+
+std::string FlagsCsv(const ItemStats& item) {
+  std::string text;
+  const auto add = [&text](const std::string& flag) { text += (text.empty() ? "" : " ") + flag; };
+  if (item.flags & kFlagEasy) add("easy");
+  if (item.flags & kFlagHard) add("hard");
+  if (item.flags & kFlagLowDiscrimination) add("low_discrimination");
+  if (item.flags & kFlagWrongBeatsKey) add("wrong_option_" + std::to_string(item.top_wrong));
+  return text;
+}
+
+std::string OptionalNumber(const std::optional<double>& v) { return v ? PercentText(*v) : ""; }
+
 namespace {
 
 std::string Cell(const std::optional<int>& v) { return v ? std::to_string(*v) : ""; }
@@ -147,6 +172,96 @@ std::string TextReport(const Report& report, const ReportSource& source) {
                       item.key, QuestionFirstWords(item.id)});
     }
     out += Table(rows, {true, true, false, false});
+  }
+  return out;
+}
+
+namespace {
+
+constexpr const char* kNotionNames[] = {"дидактика", "методика", "технологія"};
+
+std::string TestLine(const TestStats& t) {
+  std::string line = "спроб " + std::to_string(t.attempts) + "; середній бал " + PercentText(t.mean) + " з " +
+                     std::to_string(t.items) + "; SD " + PercentText(t.sd) + "; ";
+  if (t.kr20) {
+    line += "KR-20 " + PercentText(*t.kr20) + "; SEM " + PercentText(*t.sem);
+  } else {
+    line += "KR-20 немає (" + t.no_kr20 + ")";
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string FewAttemptsNote(int attempts) {
+  return "Спроб менше " + std::to_string(kMeaningfulAttempts) + " (" + std::to_string(attempts) +
+         "): показники ще не показові.";
+}
+
+std::string ItemsText(std::span<const ProgramItems> analysis, const ReportSource& source) {
+  std::string out = "Аналіз запитань\n";
+  out += "Журнали:";
+  for (const auto& j : source.journals) {
+    out += ' ';
+    out += ValidUtf8(j);
+  }
+  const std::string filter = FilterText(source.filter);
+  if (!filter.empty()) out += "\nВідбір:" + filter;
+  out += "\nЗавершені спроби, кожна спроба кожного учня. Легкість: % правильних; розрізнення: кореляція\n"
+         "запитання з рештою тесту; 1-4, інше: % вибору; хибна: найчастіший хибний варіант.\n";
+  if (analysis.empty()) out += "\n  (немає завершених спроб з відповідями)\n";
+  for (const ProgramItems& p : analysis) {
+    out += "\n" + p.program + "\n";
+    if (p.test.attempts < kMeaningfulAttempts) out += "  " + FewAttemptsNote(p.test.attempts) + "\n";
+    std::vector<std::vector<std::string>> rows = {{"Запис", "Задано", "Легкість", "Розрізн.", "1", "2", "3", "4",
+                                                   "інше", "Хибна", "Позначки", "Запитання"}};
+    for (const ItemStats& item : p.items) {
+      std::vector<std::string> row = {item.key, std::to_string(item.asked), PercentText(item.facility),
+                                      OptionalNumber(item.discrimination)};
+      for (std::size_t slot = 0; slot < kOptionSlots; ++slot) row.push_back(PercentText(item.share(slot)));
+      row.push_back(item.top_wrong ? std::to_string(item.top_wrong) : "");
+      row.push_back(FlagsText(item));
+      row.push_back(QuestionFirstWords(item.id, 40));
+      rows.push_back(std::move(row));
+    }
+    out += Table(rows, {false, true, true, true, true, true, true, true, true, true, false, false});
+    out += "  Тест: " + TestLine(p.test) + "\n";
+    for (std::size_t n = 0; n < p.notions.size() && n < 3; ++n) {
+      out += "  " + std::string(kNotionNames[n]) + ": " + TestLine(p.notions[n].test) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string ItemsCsv(std::span<const ProgramItems> analysis) {
+  // Numbers are written as they are: a negative discrimination is a number
+  // for the spreadsheet, not a formula, so it gets no apostrophe.
+  const auto line = [](const std::string& program, const std::string& item, const std::vector<std::string>& numbers,
+                       const std::string& flags) {
+    std::string l = CsvField(program) + "," + CsvField(item);
+    for (const auto& n : numbers) l += "," + n;
+    return l + "," + CsvField(flags) + "\r\n";
+  };
+  std::string out(kUtf8Bom);
+  out += CsvLine({"program", "item", "asked", "facility", "discrimination", "option1", "option2", "option3", "option4",
+                  "other", "flags"});
+  for (const ProgramItems& p : analysis) {
+    for (const ItemStats& item : p.items) {
+      std::vector<std::string> numbers = {std::to_string(item.asked), PercentText(item.facility),
+                                          OptionalNumber(item.discrimination)};
+      for (std::size_t slot = 0; slot < kOptionSlots; ++slot) numbers.push_back(PercentText(item.share(slot)));
+      out += line(p.program, item.key, numbers, FlagsCsv(item));
+    }
+    const auto test_row = [&](const std::string& item, const TestStats& t) {
+      std::string flags = t.attempts < kMeaningfulAttempts ? "few_attempts" : "";
+      if (!t.kr20) flags += flags.empty() ? "no_kr20" : " no_kr20";
+      return line(p.program, item,
+                  {std::to_string(t.attempts), PercentText(t.mean), PercentText(t.sd), OptionalNumber(t.kr20),
+                   OptionalNumber(t.sem), "", "", ""},
+                  flags);
+    };
+    out += test_row("TEST", p.test);
+    for (const NotionStats& n : p.notions) out += test_row("TEST:" + n.name, n.test);
   }
   return out;
 }

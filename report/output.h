@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <span>
+
 #include "report/aggregate.h"
+#include "report/items.h"
 
 namespace urok::report {
 
@@ -18,7 +21,20 @@ struct ReportSource {
 };
 
 std::string TextReport(const Report& report, const ReportSource& source);
-std::string HtmlReport(const Report& report, const ReportSource& source);
+// The page; with an item analysis it ends with an "Items" section.
+std::string HtmlReport(const Report& report, const ReportSource& source,
+                       std::span<const ProgramItems> analysis = {});
+
+// The item analysis for the terminal: per program the item table, hardest
+// first, with flags, then the test figures.
+std::string ItemsText(std::span<const ProgramItems> analysis, const ReportSource& source);
+
+// The item table as CSV (BOM, CRLF): program, item, asked, facility,
+// discrimination, option1-option4, other, flags; one row per item, then per
+// program a row with item TEST (pedtest also TEST:didactics, TEST:methodology,
+// TEST:technology) carrying attempts, mean, sd, kr20 and sem in the columns
+// asked, facility, discrimination, option1 and option2.
+std::string ItemsCsv(std::span<const ProgramItems> analysis);
 
 // The per-pupil table: a header line and one line per row, RFC 4180 with CRLF
 // and a UTF-8 BOM (spreadsheets then show Cyrillic right); fields that would
@@ -31,5 +47,9 @@ std::string PercentText(double percent);       // "69.44"
 std::string TimeText(const JournalRecord& r);  // "2026-12-16 19:42"
 std::string SurnameText(const JournalRecord& r);  // the surname or "(без прізвища)"
 std::string RowNote(const PupilRow& row);      // notions, ticket, interrupted runs
+std::string FlagsText(const ItemStats& item);  // "важке; хибна 3 > правильна 2"
+std::string FlagsCsv(const ItemStats& item);   // "hard wrong_option_3"
+std::string FewAttemptsNote(int attempts);     // below 5 attempts: not yet meaningful
+std::string OptionalNumber(const std::optional<double>& v);  // two decimals, or empty
 
 }  // namespace urok::report

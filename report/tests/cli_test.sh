@@ -124,6 +124,36 @@ run --html "$tmp/no/such/dir/report.html" "$fixtures/class.csv"
 expect_rc 73 "--html into a missing folder"
 one_line_stderr "--html into a missing folder"
 
+# Item analysis: the text, the CSV with its documented columns, and journals
+# with little or nothing in them.
+grep -q -- '--items' <("$bin" --help) || fail "--help does not name --items"
+run --items "$fixtures/class.csv"
+expect_rc 0 "--items"
+grep -q '^Аналіз запитань' "$out" || fail "--items: no item analysis"
+grep -q 'Тест: спроб 8; ' "$out" || fail "--items: infotest_a counts every completed attempt: $(grep 'Тест:' "$out")"
+grep -q '^  дидактика: спроб 2' "$out" || fail "--items: no pedtest notion figures"
+grep -q 'показники ще не показові' "$out" || fail "--items: no note on too few attempts"
+grep -q 'Учні: остання' "$out" && fail "--items: the pupils' report is printed too"
+run --items --csv "$fixtures/class.csv"
+expect_rc 0 "--items --csv"
+[ "$(head -c 3 "$out" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "--items --csv: no BOM"
+[ "$(head -n 1 "$out" | tail -c +4)" = $'program,item,asked,facility,discrimination,option1,option2,option3,option4,other,flags\r' ] ||
+  fail "--items --csv: header $(head -n 1 "$out")"
+# One TEST row per program with answers (infotest_2002, _a, _d, _e, pedtest) and three for pedtest's notions.
+[ "$(grep -c '^[a-z0-9_]*,TEST' "$out")" = 8 ] || fail "--items --csv: TEST rows $(grep ',TEST' "$out")"
+grep -q '^infotest_e,B36#2,1,' "$out" || fail "--items --csv: the second asking of B36 missing"
+awk -F, 'NR > 1 && NF != 11 { exit 1 }' "$out" || fail "--items --csv: a row without 11 fields"
+for f in "$fixtures/empty.csv" "$fixtures/header-only.csv" "$fixtures/damaged.csv" "$tmp/random.bin"; do
+  for mode in "" --csv; do
+    # shellcheck disable=SC2086
+    run --items $mode "$f"
+    expect_rc 0 "--items $mode $(basename "$f")"
+    grep -qi 'nan' "$out" && fail "--items $mode $(basename "$f"): nan in the output"
+  done
+done
+run --items --html "$tmp/items.html" "$fixtures/class.csv"
+grep -q '<table class="item-analysis">' "$tmp/items.html" || fail "--html: no item analysis table"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The HTML report in headless Chromium, driven by puppeteer-core: tables,
-# charts, escaping, no console errors, a screenshot and an A4 PDF in OUT_DIR
+# charts, the item analysis with its flags, escaping, no console errors, a screenshot and an A4 PDF in OUT_DIR
 # (report.png, report.pdf, report-page-N.png). Exits 77 (skipped) without
 # chromium, node or an npm registry to install puppeteer-core from.
 #
@@ -28,7 +28,12 @@ cp "$tests/chromium/html_check.mjs" "$out/"
   >"$out/report.txt" 2>"$out/stderr.txt"
 pupils=$("$bin" --csv "$tests/fixtures/class.csv" "$tests/fixtures/damaged.csv" 2>/dev/null | tail -n +2 | wc -l)
 items=$(sed -n '/^Запитання/,$p' "$out/report.txt" | tail -n +3 | wc -l)
-CHROMIUM=$chromium node "$out/html_check.mjs" "$out/report.html" "$out" "$pupils" "$items"
+# The item analysis as the CSV gives it: item rows, flagged item rows, programs.
+"$bin" --items --csv "$tests/fixtures/class.csv" "$tests/fixtures/damaged.csv" 2>/dev/null | tr -d '\r' >"$out/items.csv"
+analysed=$(awk -F, 'NR > 1 && $2 !~ /^TEST/' "$out/items.csv" | wc -l)
+flagged=$(awk -F, 'NR > 1 && $2 !~ /^TEST/ && $11 != ""' "$out/items.csv" | wc -l)
+programs=$(awk -F, '$2 == "TEST"' "$out/items.csv" | wc -l)
+CHROMIUM=$chromium node "$out/html_check.mjs" "$out/report.html" "$out" "$pupils" "$items" "$analysed" "$flagged" "$programs"
 
 # The PDF: A4 pages, and each page as a picture for a look.
 if command -v pdfinfo >/dev/null; then

@@ -3,12 +3,16 @@
 // show as text (never as markup), nothing is fetched, the console stays clean,
 // nothing runs off the side of the page. Saves a screenshot and an A4 PDF.
 //
-//   node html_check.mjs PAGE.html OUT_DIR EXPECTED_PUPILS EXPECTED_ITEMS
+// The item analysis: one table per program with every item, hardest first,
+// flagged rows marked and named, one scatter plot per program and one option
+// chart per flagged item.
+//
+//   node html_check.mjs PAGE.html OUT_DIR EXPECTED_PUPILS EXPECTED_ITEMS ANALYSED_ITEMS FLAGGED_ITEMS PROGRAMS
 import puppeteer from 'puppeteer-core';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [page_file, out_dir, expected_pupils, expected_items] = process.argv.slice(2);
+const [page_file, out_dir, expected_pupils, expected_items, analysed_items, flagged_items, programs] = process.argv.slice(2);
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
 
@@ -50,6 +54,27 @@ try {
       boldInTables: document.querySelectorAll('table b').length,
       surnames: [...document.querySelectorAll('table.pupils tbody tr td:nth-child(2)')].map((td) => td.textContent),
       overflow: document.documentElement.scrollWidth - window.innerWidth,
+      analysis: [...document.querySelectorAll('section.item-analysis table.item-analysis')].map((t) => {
+        const head = [...t.querySelectorAll('thead th')].map((th) => th.textContent);
+        const col = (name) => head.indexOf(name);
+        return [...t.querySelectorAll('tbody tr')].map((tr) => {
+          const cells = [...tr.querySelectorAll('td')].map((td) => td.textContent);
+          return {
+            flaggedClass: tr.classList.contains('flagged'),
+            flags: cells[col('Позначки')],
+            facility: Number(cells[col('Легкість')]),
+            discrimination: cells[col('Розрізн.')],
+            shares: ['1', '2', '3', '4', 'інше'].map((n) => Number(cells[col(n)])),
+            flagColour: getComputedStyle(tr.querySelector('td.flags')).color,
+          };
+        });
+      }),
+      scatters: document.querySelectorAll('section.item-analysis svg.items-scatter').length,
+      scatterBox: (() => { const s = document.querySelector('svg.items-scatter'); return s ? box(s) : null; })(),
+      optionCharts: document.querySelectorAll('section.item-analysis svg.options-chart').length,
+      testTables: document.querySelectorAll('section.item-analysis table.test-figures').length,
+      warnings: [...document.querySelectorAll('section.item-analysis p.warning')].map((p) => p.textContent),
+      analysisText: document.querySelector('section.item-analysis')?.textContent ?? '',
     };
   });
   check(facts.title === 'Результати тестування', `title: ${facts.title}`);
@@ -62,6 +87,24 @@ try {
   check(facts.marksBox && facts.marksBox.w > 300 && facts.marksBox.h > 100, `mark chart size: ${JSON.stringify(facts.marksBox)}`);
   check(facts.itemsBox && facts.itemsBox.w > 300 && facts.itemsBox.h > 100, `item chart size: ${JSON.stringify(facts.itemsBox)}`);
   check(facts.scripts === 0, 'the page holds a script');
+  const rows = facts.analysis.flat();
+  check(facts.analysis.length === Number(programs), `item analysis tables: ${facts.analysis.length}, expected ${programs}`);
+  check(rows.length === Number(analysed_items), `item analysis rows: ${rows.length}, expected ${analysed_items}`);
+  check(rows.filter((r) => r.flaggedClass).length === Number(flagged_items), `flagged rows: ${rows.filter((r) => r.flaggedClass).length}, expected ${flagged_items}`);
+  check(rows.every((r) => r.flaggedClass === (r.flags.trim() !== '')), 'a row is marked flagged without flags, or the other way round');
+  check(rows.filter((r) => r.flaggedClass).every((r) => r.flagColour !== rows.find((x) => !x.flaggedClass)?.flagColour),
+        'flagged rows do not stand out');
+  check(facts.analysis.every((t) => t.every((r, i) => i === 0 || t[i - 1].facility <= r.facility)), 'items are not hardest first');
+  check(rows.every((r) => Math.abs(r.shares.reduce((a, b) => a + b, 0) - 100) < 0.05), 'option shares do not add up to 100 %');
+  check(rows.every((r) => r.discrimination === '' || (Number(r.discrimination) >= -1 && Number(r.discrimination) <= 1)),
+        'a discrimination outside -1..1');
+  check(!/nan|undefined/i.test(facts.analysisText), 'the item analysis shows nan or undefined');
+  check(facts.scatters === Number(programs), `scatter plots: ${facts.scatters}, expected ${programs}`);
+  check(facts.scatterBox && facts.scatterBox.w > 300 && facts.scatterBox.h > 100, `scatter size: ${JSON.stringify(facts.scatterBox)}`);
+  check(facts.optionCharts === Number(flagged_items), `option charts: ${facts.optionCharts}, expected ${flagged_items}`);
+  check(facts.testTables === Number(programs), `test figure tables: ${facts.testTables}`);
+  check(facts.warnings.length > 0 && facts.warnings.every((w) => w.includes('показники ще не показові')),
+        `few-attempt warnings: ${facts.warnings}`);
   check(facts.boldInTables === 0, 'a surname became markup');
   check(facts.surnames.includes("<b>Ткач</b> & 'Syn'"), `escaped surname not shown as text: ${facts.surnames}`);
   check(facts.surnames.includes('Мельник "Мала", Ганна'), 'surname with quotes and comma not shown');
