@@ -44,8 +44,10 @@ for f in libexec/urok/urok-view lib/urok/liburok_audio.so share/icons/hicolor/sc
          share/doc/urok/README.md share/doc/urok/LICENSE; do
   [ -e "$p/$f" ] || fail "$f missing"
 done
+[ -x "$p/bin/urok-results" ] || fail "bin/urok-results missing"
+"$p/bin/urok-results" --help >/dev/null 2>&1 || fail "installed urok-results --help failed"
 # Only the programs are on PATH: no tests, benchmarks or build tools.
-extra=$(ls "$p/bin" | grep -vxF -f <(tr ' ' '\n' <<<"$programs"))
+extra=$(ls "$p/bin" | grep -vxF -f <(tr ' ' '\n' <<<"$programs urok-results"))
 [ -z "$extra" ] || fail "unexpected files in bin: $extra"
 
 # --- the installed programs run, also from a moved prefix ---
