@@ -10,6 +10,8 @@
 # Exits 0 when every check passes, 1 on a failure, 77 when Xvfb, xdotool or
 # ImageMagick is missing.
 set -u
+# shellcheck source=tests/window_viewers.sh
+source "$(dirname "$0")/../../tests/window_viewers.sh"
 pcpicture=${1:?usage: xvfb_run.sh pcpicture rings}
 rings=${2:?usage: xvfb_run.sh pcpicture rings}
 for tool in Xvfb xdotool xwd convert; do
@@ -39,13 +41,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 
 fail() { echo "FAIL: $*"; exit 1; }
 # The live viewers on this test's display (never those of other tests).
-viewers() {
-  local p
-  for p in $(pgrep -x urok-view); do
-    [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" = Z ] && continue
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$p"
-  done
-}
+viewers() { viewers_on "$DISPLAY"; }
 # Waits up to 30 s (a busy machine starts windows slowly) until that many
 # viewers are left.
 wait_viewers() {

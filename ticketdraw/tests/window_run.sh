@@ -9,6 +9,8 @@
 # Exits 0 when every check passes, 1 on the first failure, 77 when tmux,
 # Xvfb or xdotool is missing.
 set -u
+# shellcheck source=tests/window_viewers.sh
+source "$(dirname "$0")/../../tests/window_viewers.sh"
 
 program=${1:?usage: window_run.sh path/to/ticketdraw}
 for tool in Xvfb xdotool; do
@@ -34,13 +36,7 @@ fail_details() {
 }
 
 # The live viewers on this test's display (never those of other tests).
-viewers() {
-  local p
-  for p in $(pgrep -x urok-view); do
-    [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" = Z ] && continue
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "DISPLAY=$display" && echo "$p"
-  done
-}
+viewers() { viewers_on "$display"; }
 # Waits up to 30 s (a busy machine starts windows slowly) for that many.
 wait_viewers() {
   for _ in $(seq 300); do
