@@ -114,14 +114,7 @@ std::vector<ItemRow> SummariseItems(std::span<const JournalRecord* const> runs) 
   }
   std::vector<ItemRow> out;
   for (auto& [key, item] : items) out.push_back(item);
-  std::stable_sort(out.begin(), out.end(), [](const ItemRow& a, const ItemRow& b) {
-    // right/asked compared without rounding: a.right * b.asked < b.right * a.asked
-    const long long l = static_cast<long long>(a.right) * b.asked;
-    const long long r = static_cast<long long>(b.right) * a.asked;
-    if (l != r) return l < r;
-    if (a.asked != b.asked) return a.asked > b.asked;
-    return a.key < b.key;
-  });
+  std::stable_sort(out.begin(), out.end(), HardestFirst<ItemRow>);
   return out;
 }
 

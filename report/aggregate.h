@@ -69,6 +69,18 @@ Report BuildReport(std::span<const JournalRecord> records, const Filter& filter)
 // that completed a test run.
 std::vector<const JournalRecord*> LatestCompletedRuns(const Report& report);
 
+// Whether item `a` comes before `b` hardest first: the smaller share right
+// (compared without rounding), then the more often asked, then by key. For
+// any item type with `right`, `asked` and `key`.
+template <typename Item>
+bool HardestFirst(const Item& a, const Item& b) {
+  const long long l = static_cast<long long>(a.right) * b.asked;
+  const long long r = static_cast<long long>(b.right) * a.asked;
+  if (l != r) return l < r;
+  if (a.asked != b.asked) return a.asked > b.asked;
+  return a.key < b.key;
+}
+
 // The item rows of some runs, hardest first (ties: more askings first, then
 // by key).
 std::vector<ItemRow> SummariseItems(std::span<const JournalRecord* const> runs);

@@ -120,14 +120,7 @@ ProgramItems Analyse(const std::string& program, const std::vector<const Journal
     }
   }
 
-  std::stable_sort(out.items.begin(), out.items.end(), [](const ItemStats& a, const ItemStats& b) {
-    // right/asked compared without rounding
-    const long long l = static_cast<long long>(a.right) * b.asked;
-    const long long r = static_cast<long long>(b.right) * a.asked;
-    if (l != r) return l < r;
-    if (a.asked != b.asked) return a.asked > b.asked;
-    return a.key < b.key;
-  });
+  std::stable_sort(out.items.begin(), out.items.end(), HardestFirst<ItemStats>);
   return out;
 }
 

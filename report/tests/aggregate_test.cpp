@@ -11,13 +11,6 @@ namespace {
 
 using namespace testing_journal;
 
-std::vector<JournalRecord> Records(const std::vector<Attempt>& runs) {
-  auto records = ReadJournal(Journal(runs), "j").records;
-  EXPECT_EQ(records.size(), runs.size());
-  for (std::size_t i = 0; i < records.size(); ++i) records[i].order = i;
-  return records;
-}
-
 const PupilRow* Row(const Report& r, const std::string& program, const std::string& surname) {
   for (const PupilRow& row : r.pupils) {
     if (row.shown->program == program && row.shown->surname == surname) return &row;

@@ -19,13 +19,6 @@ namespace {
 
 using namespace testing_journal;
 
-std::vector<JournalRecord> Records(const std::vector<Attempt>& runs) {
-  auto records = ReadJournal(Journal(runs), "j").records;
-  EXPECT_EQ(records.size(), runs.size());
-  for (std::size_t i = 0; i < records.size(); ++i) records[i].order = i;
-  return records;
-}
-
 std::string Two(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);

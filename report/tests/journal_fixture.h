@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "report/csv.h"
+#include "report/journal.h"
 
 namespace urok::report::testing_journal {
 
@@ -56,6 +59,14 @@ inline std::string Fixture(const std::string& name) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The records of a journal made of `runs`, numbered in file order.
+inline std::vector<JournalRecord> Records(const std::vector<Attempt>& runs) {
+  auto records = ReadJournal(Journal(runs), "j").records;
+  EXPECT_EQ(records.size(), runs.size());
+  for (std::size_t i = 0; i < records.size(); ++i) records[i].order = i;
+  return records;
 }
 
 }  // namespace urok::report::testing_journal
