@@ -116,7 +116,7 @@ void TerminalDevice::MarkDrawn() {
   if (drawn_) return;
   drawn_ = true;
   // Leaving: colours reset, the cursor below the screen and visible.
-  undo_.emplace_back([this] { WriteAll(ScreenEncoder::Leave()); });
+  undo_.emplace_back([this] { WriteAll(ScreenEncoder::Leave(have_last_ ? RowsUsed(last_) : ScreenImage::kRows)); });
 }
 
 void TerminalDevice::Draw() {
@@ -157,7 +157,7 @@ bool TerminalDevice::HandleSignals() {
 }
 
 void TerminalDevice::Suspend() {
-  if (drawn_) WriteAll(ScreenEncoder::Leave());
+  if (drawn_) WriteAll(ScreenEncoder::Leave(have_last_ ? RowsUsed(last_) : ScreenImage::kRows));
   DisarmEmergencyRestore();
   tcsetattr(options_.in_fd, TCSANOW, &saved_);
   signals_->StopSelf();

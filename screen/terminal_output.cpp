@@ -42,12 +42,29 @@ bool TerminalRepeats(std::string_view term) {
   return false;
 }
 
-std::string ScreenEncoder::Leave() {
+int RowsUsed(const ScreenImage& image) {
+  for (int y = kRows; y > 0; --y) {
+    for (int x = 0; x < kColumns; ++x) {
+      const Cell& cell = image.at(x, y - 1);
+      // A blank shows nothing unless its background is coloured.
+      const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+      if (!blank || (cell.attr & 0x70) != 0) return y;
+    }
+  }
+  return 0;
+}
+
+std::string ScreenEncoder::Leave(int rows_used) {
   std::string out(vt::kSyncEnd);
   out += vt::kReset;
-  // Row 25 and a line feed: row 26 in a taller terminal; in a terminal of
-  // exactly 25 rows the screen scrolls up one so the prompt gets its own line.
-  out += "\x1b[25H\r\n";
+  if (rows_used >= kRows) {
+    // Row 25 and a line feed: row 26 in a taller terminal; in a terminal of
+    // exactly 25 rows the screen scrolls up one so the prompt gets its own line.
+    out += "\x1b[25H\r\n";
+  } else {
+    // The row after the last one used: nothing the program wrote scrolls away.
+    out += Csi(std::max(rows_used, 0) + 1, 'H');
+  }
   out += vt::kShowCursor;
   return out;
 }

@@ -40,6 +40,10 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 // emulators implement it are trusted; anything else gets plain characters.
 bool TerminalRepeats(std::string_view term);
 
+// How many rows from the top hold something visible: 0 for an empty screen,
+// 25 when the last row does.
+int RowsUsed(const ScreenImage& image);
+
 class ScreenEncoder {
  public:
   ScreenEncoder(const Charset& charset, OutputOptions options)
@@ -51,8 +55,10 @@ class ScreenEncoder {
   // the image's cursor. Empty when the terminal already shows it.
   std::string Frame(const ScreenImage& image);
   // Bytes that hand the terminal back to the shell: colours reset, cursor
-  // visible and on the line below the 25 rows, so the last screen stays.
-  static std::string Leave();
+  // visible and on the line after the last of `rows_used` rows, so the last
+  // screen stays. Only when row 25 holds something does the cursor go below
+  // the screen, which scrolls a terminal of exactly 25 rows by one.
+  static std::string Leave(int rows_used = ScreenImage::kRows);
 
  private:
   static constexpr int kUnknown = -1;

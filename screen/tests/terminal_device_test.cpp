@@ -161,7 +161,7 @@ TEST(TerminalDevice, RawWhileOpenAndRestoredExactlyAfter) {
   const std::string out = pty.Take();
   EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(out.substr(out.size() - ScreenEncoder::Leave().size()), ScreenEncoder::Leave());
+  EXPECT_EQ(out.substr(out.size() - ScreenEncoder::Leave(0).size()), ScreenEncoder::Leave(0));
 }
 
 TEST(TerminalDevice, RestoredWhenTheProgramEndsEarly) {
@@ -179,7 +179,7 @@ TEST(TerminalDevice, RestoredWhenTheProgramEndsEarly) {
   }
   EXPECT_EQ(code, 3);
   EXPECT_TRUE(SameModes(Modes(pty.slave()), before));
-  EXPECT_TRUE(pty.WaitFor(ScreenEncoder::Leave()));
+  EXPECT_TRUE(pty.WaitFor(ScreenEncoder::Leave(1)));  // the row after the x
 }
 
 TEST(TerminalDevice, KeysTypedBeforeTheStartCount) {

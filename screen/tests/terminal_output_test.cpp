@@ -177,6 +177,34 @@ TEST(ScreenEncoderLeave, ResetsAndGoesBelowTheScreen) {
   EXPECT_EQ(ScreenEncoder::Leave(), "\x1b[?2026l\x1b[0m\x1b[25H\r\n\x1b[?25h");
 }
 
+// The shell's cursor goes to the row after the last one that shows
+// something, so a one-line message on an otherwise empty screen is not
+// scrolled out of a 25-row terminal.
+TEST(ScreenEncoderLeave, GoesToTheRowAfterTheLastOneUsed) {
+  struct Case {
+    const char* what;
+    int row;  // 1-based row that gets the cell, 0 for none
+    Cell cell;
+    int rows_used;
+    const char* go;
+  };
+  const Case cases[] = {
+      {"empty screen", 0, {}, 0, "\x1b[H"},
+      {"a message on row 1", 1, {'x', 0x07}, 1, "\x1b[2H"},
+      {"a blank on row 3", 3, {' ', 0x07}, 0, "\x1b[H"},
+      {"a blank in a colour on row 24", 24, {' ', 0x17}, 24, "\x1b[25H"},
+      {"a blank drawn in a colour on row 24", 24, {' ', 0x0E}, 0, "\x1b[H"},
+      {"text on row 25", 25, {'y', 0x07}, 25, "\x1b[25H\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScreenImage image;
+    if (c.row > 0) image.at(5, c.row - 1) = c.cell;
+    EXPECT_EQ(RowsUsed(image), c.rows_used) << c.what;
+    EXPECT_EQ(ScreenEncoder::Leave(RowsUsed(image)), std::string("\x1b[?2026l\x1b[0m") + c.go + "\x1b[?25h")
+        << c.what;
+  }
+}
+
 TEST(TerminalRepeats, TrustedFamiliesOnly) {
   for (const char* term : {"xterm", "xterm-256color", "tmux-256color", "foot", "xterm-kitty"}) {
     EXPECT_TRUE(TerminalRepeats(term)) << term;

@@ -215,10 +215,13 @@ TEST(TerminalProcess, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
     const int status = demo.Wait();
     // The parent sees the program ended by that very signal...
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signo) << Describe(status);
-    // ...and the terminal exactly as it was, the cursor below the screen.
+    // ...and the terminal exactly as it was, the cursor below what it shows.
     EXPECT_TRUE(SameModes(Modes(demo.slave()), before));
-    const std::string leave = urok::ScreenEncoder::Leave();
-    EXPECT_TRUE(demo.output().ends_with(leave));
+    bool left = false;
+    for (int rows = 0; rows <= urok::ScreenImage::kRows; ++rows) {
+      left = left || demo.output().ends_with(urok::ScreenEncoder::Leave(rows));
+    }
+    EXPECT_TRUE(left);
   }
 }
 
