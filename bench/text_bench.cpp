@@ -19,8 +19,8 @@
 #include "editions/editions.h"
 #include "screen/cp866.h"
 #include "screen/scripted_device.h"
-#include "screen/terminal_charset.h"
-#include "screen/terminal_output.h"
+#include "devices/terminal/terminal_charset.h"
+#include "devices/terminal/terminal_output.h"
 #include "screen/text_screen.h"
 #include "testrunner/tests/recorded_run.h"
 

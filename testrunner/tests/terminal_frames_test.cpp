@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "editions/editions.h"
-#include "screen/terminal_charset.h"
-#include "screen/terminal_output.h"
+#include "devices/terminal/terminal_charset.h"
+#include "devices/terminal/terminal_output.h"
 #include "screen/tests/vt_model.h"
 #include "testrunner/tests/recorded_run.h"
 
