@@ -18,11 +18,11 @@
 
 #include "editions/editions.h"
 #include "screen/cp866.h"
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 #include "devices/terminal/terminal_charset.h"
 #include "devices/terminal/terminal_output.h"
 #include "screen/text_screen.h"
-#include "testrunner/tests/recorded_run.h"
+#include "testing/recorded_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "graphics/frame.h"
 #include "devices/window/frame_pixels.h"
 #include "devices/window/window_display.h"
-#include "devices/window/xvfb_server.h"
+#include "testing/xvfb_server.h"
 
 namespace {
 

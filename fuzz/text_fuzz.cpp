@@ -18,7 +18,7 @@
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/number_format.h"
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 #include "devices/terminal/terminal_charset.h"
 #include "devices/terminal/terminal_output.h"
 #include "screen/text_screen.h"

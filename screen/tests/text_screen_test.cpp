@@ -4,7 +4,7 @@
 
 #include "platform/exit.h"
 #include "screen/cp866.h"
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 
 namespace urok {
 namespace {

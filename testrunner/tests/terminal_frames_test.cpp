@@ -12,8 +12,8 @@
 #include "editions/editions.h"
 #include "devices/terminal/terminal_charset.h"
 #include "devices/terminal/terminal_output.h"
-#include "screen/tests/vt_model.h"
-#include "testrunner/tests/recorded_run.h"
+#include "testing/vt_model.h"
+#include "testing/recorded_run.h"
 
 namespace urok::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/random.h"
 #include "platform/shots.h"
 #include "screen/cp866.h"
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 #include "screen/text_screen.h"
 
 namespace urok {

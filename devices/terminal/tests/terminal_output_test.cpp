@@ -6,7 +6,7 @@
 
 #include "screen/cp866.h"
 #include "devices/terminal/terminal_size.h"
-#include "screen/tests/vt_model.h"
+#include "testing/vt_model.h"
 
 namespace urok {
 namespace {

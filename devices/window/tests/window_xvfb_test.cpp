@@ -21,7 +21,7 @@
 #include "devices/window/tests/test_frames.h"
 #include "devices/window/tests/x_client.h"
 #include "devices/window/window_display.h"
-#include "devices/window/xvfb_server.h"
+#include "testing/xvfb_server.h"
 
 extern char** environ;
 

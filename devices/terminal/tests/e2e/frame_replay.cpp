@@ -12,7 +12,7 @@
 #include <string>
 
 #include "screen/cp866.h"
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 #include "devices/terminal/terminal_charset.h"
 #include "devices/terminal/terminal_output.h"
 #include "screen/text_screen.h"

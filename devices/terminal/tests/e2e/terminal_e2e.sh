@@ -11,8 +11,8 @@ set -u
 demo=${1:?usage: terminal_e2e.sh path/to/typing_demo [path/to/frame_replay]}
 replay=${2:-}
 session=e2e
-# shellcheck source=../../../tests/tmux_session.sh
-source "$(dirname "$0")/../../../tests/tmux_session.sh"
+# shellcheck source=../../../../tests/tmux_session.sh
+source "$(dirname "$0")/../../../../tests/tmux_session.sh"
 expect_row() {
   local want=$2
   for _ in $(seq 50); do

@@ -9,7 +9,7 @@
 
 #include "platform/exit.h"
 #include "screen/cp866.h"
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 #include "screen/text_screen.h"
 
 namespace urok::testing {

@@ -1,4 +1,4 @@
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 
 #include <algorithm>
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "screen/scripted_device.h"
+#include "testing/scripted_device.h"
 #include "screen/text_screen.h"
 #include "testrunner/records.h"
 #include "testrunner/test_run.h"
-#include "testrunner/tests/harness.h"
+#include "testing/harness.h"
 
 namespace urok::testing {
 
