@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/frame.h"
-#include "devices/window/frame_pixels.h"
+#include "devices/pixels/frame_pixels.h"
 #include "devices/window/window_display.h"
 #include "testing/xvfb_server.h"
 

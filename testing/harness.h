@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/exit.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "testing/scripted_device.h"
 #include "screen/text_screen.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::testing {
 

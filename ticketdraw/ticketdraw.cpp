@@ -7,7 +7,7 @@
 #include "graphics/graph.h"
 #include "journal/recorder.h"
 #include "platform/random.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "runtime/program.h"
 #include "screen/text_screen.h"
 

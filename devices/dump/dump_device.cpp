@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/write_all.h"
 #include "screen/keys.h"
 
 namespace urok {
@@ -41,29 +42,6 @@ void PipedLines::EndLine(std::vector<int>& keys) {
   decoder_.Reset();
   keys.push_back(key::kEnter);
 }
-
-namespace {
-
-// Writes everything; returns 0 or the errno of the write that failed.
-int WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};  // a non-blocking output: wait until it takes more
-      ::poll(&p, 1, -1);
-      if (p.revents & (POLLERR | POLLNVAL)) return EIO;
-    } else {
-      return n < 0 && errno != 0 ? errno : EIO;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
 
 std::int64_t DumpDevice::NowMs() {
   using namespace std::chrono;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphics/rgb.h"
+#include "devices/pixels/frame_pixels.h"
 
 namespace urok {
 

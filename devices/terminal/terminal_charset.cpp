@@ -8,20 +8,12 @@
 #include <clocale>
 #include <optional>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok {
 namespace {
 
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
-
-// The glyphs a PC shows for the control bytes 0x00..0x1F.
-constexpr std::array<char32_t, 32> kControlGlyphs = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -67,12 +59,6 @@ std::optional<std::string> ConvertOne(iconv_t cd, char32_t cp) {
 
 }  // namespace
 
-char32_t ScreenCodePoint(std::uint8_t cp866) {
-  if (cp866 < 0x20) return kControlGlyphs[cp866];
-  if (cp866 == 0x7F) return 0x2302;  // ⌂
-  return cp866::ToUnicode(cp866);
-}
-
 char AsciiFallback(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<char>(cp);
   switch (cp) {
@@ -111,7 +97,7 @@ Charset::Charset(std::string_view codeset) : codeset_(codeset) {
   if (!TakenAsUtf8(codeset)) cd = iconv_open(codeset_.c_str(), "UTF-8");
   utf8_ = cd == kNoIconv;
   for (int b = 0; b < 256; ++b) {
-    const char32_t cp = ScreenCodePoint(static_cast<std::uint8_t>(b));
+    const char32_t cp = cp866::ScreenCodePoint(static_cast<std::uint8_t>(b));
     std::string& glyph = glyphs_[static_cast<std::size_t>(b)];
     if (utf8_) {
       cp866::AppendCodePoint(glyph, cp);

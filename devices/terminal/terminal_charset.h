@@ -58,10 +58,6 @@ class InputConverter {
 // nl_langinfo(CODESET) names it. The program's own locale is left as it was.
 std::string LocaleCodeset();
 
-// The code point a code page 866 byte shows on screen, with the classic glyphs
-// (smileys, arrows, card suits) for the control bytes 0x00..0x1F and 0x7F.
-char32_t ScreenCodePoint(std::uint8_t cp866);
-
 // A stand-in from printable ASCII for a code point a charset lacks.
 char AsciiFallback(char32_t cp);
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/exit.h"
+#include "platform/write_all.h"
 #include "screen/keys.h"
 
 namespace urok {
@@ -97,19 +98,8 @@ TerminalSize TerminalDevice::Size() const {
 }
 
 void TerminalDevice::WriteAll(std::string_view bytes) {
-  while (!bytes.empty() && output_error_ == 0) {
-    const ssize_t n = ::write(options_.out_fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{options_.out_fd, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else {
-      output_error_ = n < 0 && errno != 0 ? errno : EIO;  // the terminal is gone
-    }
-  }
+  // A failed write means the terminal is gone: nothing more is written.
+  if (output_error_ == 0) output_error_ = urok::WriteAll(options_.out_fd, bytes);
 }
 
 void TerminalDevice::MarkDrawn() {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <thread>
 
-#include "devices/window/frame_pixels.h"
+#include "devices/pixels/frame_pixels.h"
 #include "devices/window/linger.h"
 #include "devices/window/protocol.h"
 #include "devices/window/terminal_keys.h"
@@ -40,11 +40,14 @@ constexpr Sint32 kControlEnded = 'E';
 // How long a new window waits for the lingering one it replaces to go.
 constexpr int kDismissTimeoutMs = 1000;
 
-void WriteAll(int fd, std::string_view bytes) {
+// Writes what the program takes now. The key socket does not block, so that a
+// program which reads no more keys (or is gone) never stalls the window: what
+// it does not take is dropped. (platform/write_all.h waits instead.)
+void Offer(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the program reads no more keys, or is gone
+    if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
@@ -54,7 +57,7 @@ void WriteAll(int fd, std::string_view bytes) {
   message += reason;
   std::replace(message.begin(), message.end(), '\n', ' ');
   message += '\n';
-  WriteAll(view::kControlFd, message);
+  Offer(view::kControlFd, message);
   ::_exit(1);
 }
 
@@ -168,7 +171,7 @@ class Viewer {
   }
 
   [[noreturn]] void Run() {
-    WriteAll(view::kControlFd, std::string(1, view::kReady));
+    Offer(view::kControlFd, std::string(1, view::kReady));
     // The new window replaces a picture left on this display by an earlier run.
     if (registry_) registry_->DismissLingering(kDismissTimeoutMs);
     std::thread(ReadCommands, command_event_).detach();
@@ -235,7 +238,7 @@ class Viewer {
   }
 
   void SendKeys(std::string_view bytes) {
-    if (keys_fd_ >= 0 && !bytes.empty()) WriteAll(keys_fd_, bytes);
+    if (keys_fd_ >= 0 && !bytes.empty()) Offer(keys_fd_, bytes);
   }
 
   void HandleCommand(Sint32 code) {
@@ -274,7 +277,7 @@ class Viewer {
     // through its own Ctrl-Break path, and knows the window was not lost.
     if (!left_) {
       SendKeys("\x03");
-      WriteAll(view::kControlFd, std::string(1, view::kClosedByUser));
+      Offer(view::kControlFd, std::string(1, view::kClosedByUser));
     }
     Quit();
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/exit.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "testing/scripted_device.h"
 
 namespace urok {

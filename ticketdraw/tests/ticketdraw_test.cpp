@@ -10,7 +10,7 @@
 #include "platform/exit.h"
 #include "platform/random.h"
 #include "platform/shots.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "testing/scripted_device.h"
 #include "screen/text_screen.h"
 

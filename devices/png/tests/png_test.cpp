@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/raster.h"
-#include "graphics/rgb.h"
+#include "devices/pixels/frame_pixels.h"
 
 namespace urok {
 namespace {
@@ -34,9 +34,9 @@ TEST(FrameToRgb, UsesThePcPaletteWithIndexZeroInTheBackground) {
   for (const std::uint8_t background : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{14}}) {
     const auto frame = AllColours(background);
     std::vector<std::uint8_t> rgb(kFramePixels * 3);
-    std::vector<std::uint32_t> xrgb(kFramePixels);
+    std::vector<std::uint32_t> argb(kFramePixels);
     FrameToRgb(*frame, rgb);
-    FrameToXrgb(*frame, xrgb);
+    FrameToArgb(*frame, argb.data(), IndexedFrame::kWidth * sizeof argb[0]);
     for (int x = 0; x < IndexedFrame::kWidth; ++x) {
       for (const int y : {0, 1, 240, 479}) {
         const Rgb want = Expected(x, background);
@@ -44,7 +44,7 @@ TEST(FrameToRgb, UsesThePcPaletteWithIndexZeroInTheBackground) {
         ASSERT_EQ(rgb[3 * i], want.r) << x;
         ASSERT_EQ(rgb[3 * i + 1], want.g) << x;
         ASSERT_EQ(rgb[3 * i + 2], want.b) << x;
-        ASSERT_EQ(xrgb[i], std::uint32_t{want.r} << 16 | std::uint32_t{want.g} << 8 | want.b) << x;
+        ASSERT_EQ(argb[i], ToArgb(want)) << x;  // the window shows the same colours
       }
     }
   }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "devices/terminal/terminal_size.h"
 #include "testing/vt_model.h"
 
@@ -243,7 +243,7 @@ TEST(ScreenEncoderModel, EveryFrameLeavesTheTerminalShowingTheImage) {
       for (int y = 0; y < 25; ++y) {
         for (int x = 0; x < 80; ++x) {
           const Cell cell = image.at(x, y);
-          const testing::VtModel::Cell want{ScreenCodePoint(cell.ch), color ? AnsiForeground(cell.attr & 0x0F) : -1,
+          const testing::VtModel::Cell want{cp866::ScreenCodePoint(cell.ch), color ? AnsiForeground(cell.attr & 0x0F) : -1,
                                            color ? AnsiBackground(cell.attr >> 4) : -1, (cell.attr & 0x80) != 0};
           testing::VtModel::Cell got = terminal.at(x, y);
           // A blank shows no foreground and no blink; under the cursor it

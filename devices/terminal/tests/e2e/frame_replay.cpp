@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "testing/scripted_device.h"
 #include "devices/terminal/terminal_charset.h"
 #include "devices/terminal/terminal_output.h"

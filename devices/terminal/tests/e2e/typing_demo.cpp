@@ -1,7 +1,7 @@
 // A small text program for the terminal tests: a cyan screen with a blue
 // window, a surname typed with the line editor, the text shown back in
 // blinking yellow, and a last Enter to end.
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "runtime/program.h"
 
 using namespace urok::literals;

@@ -1,4 +1,4 @@
-#include "devices/window/frame_pixels.h"
+#include "devices/pixels/frame_pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::cp866 {
 
@@ -33,11 +33,9 @@ std::string FromUtf8(std::string_view utf8) {
   std::string out;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    auto cp = DecodeUtf8(utf8, i);
+    const auto cp = DecodeUtf8(utf8, i);
     if (!cp) continue;
-    if (*cp == 0x0456) cp = U'i';
-    if (*cp == 0x0406) cp = U'I';
-    if (const auto byte = FromUnicode(*cp)) out += static_cast<char>(*byte);
+    if (const auto byte = TypedByte(*cp)) out += static_cast<char>(*byte);
   }
   return out;
 }

@@ -1,5 +1,6 @@
-#include "devices/window/frame_pixels.h"
+#include "devices/pixels/frame_pixels.h"
 
+#include <cassert>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -58,10 +59,16 @@ static_assert(kWidth % 16 == 0, "rows are converted 16 pixels at a time");
 
 }  // namespace
 
+std::array<Rgb, 16> ShownPalette(const IndexedFrame& frame) {
+  std::array<Rgb, 16> palette = kPcPalette;
+  palette[0] = kPcPalette[frame.background & 15u];
+  return palette;
+}
+
 std::array<std::uint32_t, 16> FramePalette(const IndexedFrame& frame) {
+  const auto shown = ShownPalette(frame);
   std::array<std::uint32_t, 16> palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = ToArgb(kPcPalette[i]);
-  palette[0] = ToArgb(kPcPalette[frame.background & 15u]);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = ToArgb(shown[i]);
   return palette;
 }
 
@@ -89,6 +96,31 @@ void FrameToArgb(const IndexedFrame& frame, void* pixels, std::size_t pitch) {
   }
 #endif
   FrameToArgbPortable(frame, pixels, pitch);
+}
+
+void FrameToRgb(const IndexedFrame& frame, std::span<std::uint8_t> out) {
+  assert(out.size() == kFramePixels * 3);
+  const auto palette = ShownPalette(frame);
+  // Two pixels at a time through a table of all 256 index pairs: each entry
+  // holds the six bytes of the pair in an 8-byte word, stored whole, the two
+  // extra bytes being overwritten by the next pair.
+  std::array<std::uint64_t, 256> pairs;
+  for (std::size_t i = 0; i < 256; ++i) {
+    const Rgb a = palette[i >> 4];
+    const Rgb b = palette[i & 15];
+    const std::uint8_t bytes[8] = {a.r, a.g, a.b, b.r, b.g, b.b, 0, 0};
+    std::memcpy(&pairs[i], bytes, 8);
+  }
+  const std::uint8_t* in = frame.pixels.data();
+  std::uint8_t* o = out.data();
+  auto pair_at = [&](std::size_t i) { return pairs[static_cast<std::size_t>((in[i] & 15) << 4 | (in[i + 1] & 15))]; };
+  std::size_t i = 0;
+  for (; i + 2 < kFramePixels; i += 2, o += 6) {
+    const std::uint64_t word = pair_at(i);
+    std::memcpy(o, &word, 8);
+  }
+  const std::uint64_t last = pair_at(i);
+  std::memcpy(o, &last, 6);
 }
 
 }  // namespace urok

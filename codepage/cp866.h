@@ -1,4 +1,5 @@
-// Code page 866 texts.
+// Code page 866 texts, and the one place that converts between the code page,
+// Unicode and UTF-8.
 //
 // Every text the programs show is a byte string in code page 866. Sources keep
 // them readable in UTF-8; the `_cp` literal converts them while compiling, and a
@@ -54,27 +55,96 @@ constexpr std::optional<std::uint8_t> FromUnicode(char32_t cp) {
   return std::nullopt;
 }
 
-// Decodes one UTF-8 sequence starting at s[i]; advances i. Returns nothing for
-// malformed input (i then points past the offending byte).
-constexpr std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<std::uint8_t>(s[i++]);
-  if (b0 < 0x80) return b0;
-  int extra = 0;
-  char32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; }
-  else return std::nullopt;
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size()) return std::nullopt;
-    const auto b = static_cast<std::uint8_t>(s[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-    ++i;
+// Reads UTF-8 one byte at a time, for bytes that arrive in pieces (keys from
+// a terminal). A character ends with kChar; a byte that is malformed where it
+// stands is dropped (kDropped), and so is a character whose value UTF-8 may
+// not carry (overlong, a surrogate, above 0x10FFFF). A byte that cuts a
+// character short is not taken (kCutShort): the started character is
+// dropped and the byte must be fed again, as the start of what follows.
+class Utf8Reader {
+ public:
+  enum class Step { kChar, kMore, kDropped, kCutShort };
+
+  constexpr Step Feed(std::uint8_t b, char32_t& out) {
+    if (need_ > 0) {
+      if ((b & 0xC0) != 0x80) {
+        need_ = 0;
+        return Step::kCutShort;
+      }
+      cp_ = (cp_ << 6) | (b & 0x3F);
+      if (--need_ > 0) return Step::kMore;
+      if (cp_ < min_ || cp_ > 0x10FFFF || (cp_ >= 0xD800 && cp_ <= 0xDFFF)) return Step::kDropped;
+      out = cp_;
+      return Step::kChar;
+    }
+    if (b < 0x80) {
+      out = b;
+      return Step::kChar;
+    }
+    if ((b & 0xE0) == 0xC0) { need_ = 1; cp_ = b & 0x1F; min_ = 0x80; }
+    else if ((b & 0xF0) == 0xE0) { need_ = 2; cp_ = b & 0x0F; min_ = 0x800; }
+    else if ((b & 0xF8) == 0xF0) { need_ = 3; cp_ = b & 0x07; min_ = 0x10000; }
+    else return Step::kDropped;  // a stray continuation byte or an invalid lead byte
+    return Step::kMore;
   }
-  constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return cp;
+  // Drops an unfinished character.
+  constexpr void Reset() { need_ = 0; }
+  // True while a character is unfinished.
+  constexpr bool pending() const { return need_ > 0; }
+
+ private:
+  char32_t cp_ = 0;
+  char32_t min_ = 0;
+  int need_ = 0;
+};
+
+// Decodes one UTF-8 sequence starting at s[i]; advances i. Returns nothing for
+// malformed input: i then points past the offending byte, or at the byte that
+// cut the sequence short.
+constexpr std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i) {
+  Utf8Reader reader;
+  char32_t cp = 0;
+  while (i < s.size()) {
+    switch (reader.Feed(static_cast<std::uint8_t>(s[i]), cp)) {
+      case Utf8Reader::Step::kChar: ++i; return cp;
+      case Utf8Reader::Step::kMore: ++i; break;
+      case Utf8Reader::Step::kDropped: ++i; return std::nullopt;
+      case Utf8Reader::Step::kCutShort: return std::nullopt;
+    }
+  }
+  return std::nullopt;  // the text ends inside a character
+}
+
+// The byte a typed character stands for, or nothing when the code page lacks
+// it. The Ukrainian і/І become the Latin i/I, the letters the texts use.
+constexpr std::optional<std::uint8_t> TypedByte(char32_t cp) {
+  if (cp == 0x0456) cp = U'i';
+  if (cp == 0x0406) cp = U'I';
+  return FromUnicode(cp);
+}
+
+// The pictographs a PC shows for the control bytes 0x00..0x1F (smileys, card
+// suits, arrows...); 0x00 shows blank.
+inline constexpr std::array<char32_t, 32> kControlPictures = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+inline constexpr char32_t kHouse = 0x2302;  // shown for 0x7F
+
+// A near twin of a control pictograph that fonts commonly carry instead
+// (▶ for ►, ◀ for ◄), or 0.
+constexpr char32_t ControlPictureTwin(std::uint8_t byte) {
+  return byte == 0x10 ? 0x25B6 : byte == 0x11 ? 0x25C0 : 0;
+}
+
+// The code point a code page 866 byte shows on screen, with the pictographs
+// for the control bytes 0x00..0x1F and 0x7F.
+constexpr char32_t ScreenCodePoint(std::uint8_t byte) {
+  if (byte < 0x20) return kControlPictures[byte];
+  if (byte == 0x7F) return kHouse;
+  return ToUnicode(byte);
 }
 
 // Appends the UTF-8 form of one code point.
@@ -87,7 +157,8 @@ void AppendUtf8(std::string& out, std::uint8_t byte);
 std::string ToUtf8(std::string_view cp866);
 
 // UTF-8 to code page 866 at run time: characters the code page lacks and
-// malformed sequences are dropped. The Ukrainian і/І become the Latin i/I.
+// malformed sequences are dropped. The Ukrainian і/І become the Latin i/I
+// (see TypedByte).
 std::string FromUtf8(std::string_view utf8);
 
 namespace detail {
