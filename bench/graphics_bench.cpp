@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/graph.h"
-#include "graphics/rgb.h"
+#include "devices/pixels/frame_pixels.h"
 
 namespace {
 
@@ -111,19 +111,6 @@ void BM_FrameToRgb(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameToRgb)->Unit(benchmark::kMicrosecond);
-
-void BM_FrameToXrgb(benchmark::State& state) {
-  StartedGraph g;
-  g.graph->SetFillStyle(urok::kCloseDotFill, 9);
-  g.graph->Bar(0, 0, 639, 479);
-  std::vector<std::uint32_t> xrgb(urok::kFramePixels);
-  for (auto _ : state) {
-    urok::FrameToXrgb(g.graph->frame(), xrgb);
-    benchmark::DoNotOptimize(xrgb.data());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_FrameToXrgb)->Unit(benchmark::kMicrosecond);
 
 void BM_Circles(benchmark::State& state) {
   StartedGraph g;

@@ -17,12 +17,12 @@
 #include <string>
 
 #include "editions/editions.h"
-#include "screen/cp866.h"
-#include "screen/scripted_device.h"
-#include "screen/terminal_charset.h"
-#include "screen/terminal_output.h"
+#include "codepage/cp866.h"
+#include "testing/scripted_device.h"
+#include "devices/terminal/terminal_charset.h"
+#include "devices/terminal/terminal_output.h"
 #include "screen/text_screen.h"
-#include "testrunner/tests/recorded_run.h"
+#include "testing/recorded_run.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ class Curses {
     for (int y = 0; y < urok::ScreenImage::kRows; ++y) {
       for (int x = 0; x < urok::ScreenImage::kColumns; ++x) {
         const urok::Cell cell = image.at(x, y);
-        const wchar_t text[2] = {static_cast<wchar_t>(urok::ScreenCodePoint(cell.ch)), 0};
+        const wchar_t text[2] = {static_cast<wchar_t>(urok::cp866::ScreenCodePoint(cell.ch)), 0};
         cchar_t cc;
         const short pair = static_cast<short>(1 + ((cell.attr >> 4) & 7) * 16 + (cell.attr & 0x0F));
         setcchar(&cc, text, (cell.attr & 0x80) ? A_BLINK : A_NORMAL, pair, nullptr);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "graphics/frame.h"
-#include "graphics/window/frame_pixels.h"
-#include "graphics/window/window_display.h"
-#include "graphics/window/xvfb_server.h"
+#include "devices/pixels/frame_pixels.h"
+#include "devices/window/window_display.h"
+#include "testing/xvfb_server.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "testrunner/records.h"
 
 namespace urok::editions {

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "testrunner/records.h"
 
 namespace urok::editions {

@@ -11,7 +11,7 @@
 #include "report/journal.h"
 #include "report/output.h"
 #include "report/text.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <thread>
 
 #include "platform/exit.h"
-#include "screen/dump_device.h"
+#include "devices/dump/dump_device.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/number_format.h"
-#include "screen/scripted_device.h"
-#include "screen/terminal_charset.h"
-#include "screen/terminal_output.h"
+#include "testing/scripted_device.h"
+#include "devices/terminal/terminal_charset.h"
+#include "devices/terminal/terminal_output.h"
 #include "screen/text_screen.h"
 
 namespace {

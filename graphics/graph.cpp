@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "graphics/png_display.h"
-#include "graphics/window/window_display.h"
+#include "devices/png/png_display.h"
+#include "devices/window/window_display.h"
 #include "platform/exit.h"
 
 namespace urok {

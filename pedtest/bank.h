@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "testrunner/records.h"
 
 namespace urok::pedagogy {

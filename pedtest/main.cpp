@@ -1,6 +1,6 @@
 // pedtest: the pedagogy comparison test.
 #include "pedtest/edition.h"
-#include "screen/program.h"
+#include "runtime/program.h"
 #include "testrunner/test_run.h"
 
 int main() {

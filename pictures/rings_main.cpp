@@ -1,7 +1,7 @@
 // rings: concentric circles, until Enter.
 #include <unistd.h>
 
-#include "graphics/graphics_program.h"
+#include "runtime/graphics_program.h"
 #include "pictures/pictures.h"
 
 int main() {

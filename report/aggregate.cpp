@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "report/text.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::report {
 

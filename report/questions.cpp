@@ -7,7 +7,7 @@
 #include "editions/variants.h"
 #include "pedtest/bank.h"
 #include "report/text.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::report {
 namespace {

@@ -1,6 +1,6 @@
 #include "report/text.h"
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::report {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::report {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "screen/keys.h"
 
 namespace urok {
@@ -20,13 +20,7 @@ constexpr int kMaxParameter = 99999;
 bool IsC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
 void EmitCodePoint(char32_t cp, std::vector<int>& keys) {
-  if (cp == 0x0456) cp = U'i';  // Ukrainian і: the texts use the Latin letter
-  if (cp == 0x0406) cp = U'I';
-  if (cp < 0x80) {
-    keys.push_back(static_cast<int>(cp));
-    return;
-  }
-  if (const auto byte = cp866::FromUnicode(cp)) keys.push_back(*byte);
+  if (const auto byte = cp866::TypedByte(cp)) keys.push_back(*byte);
 }
 
 }  // namespace
@@ -55,7 +49,7 @@ void InputDecoder::Flush(std::vector<int>& keys) {
   } else if (state_ != State::kGround && timing_ == Timing::kKeyboard) {
     state_ = State::kGround;  // typed by hand, not sent by the terminal: dropped
   }
-  utf8_need_ = 0;
+  utf8_.Reset();
 }
 
 void InputDecoder::Byte(unsigned char b, std::vector<int>& keys) {
@@ -67,25 +61,14 @@ void InputDecoder::Byte(unsigned char b, std::vector<int>& keys) {
     }
     state_ = State::kGround;  // cut short: this byte is a key of its own
   }
-  if (utf8_need_ > 0) {
-    if ((b & 0xC0) == 0x80) {
-      utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
-      if (--utf8_need_ == 0) {
-        const bool valid = utf8_cp_ >= utf8_min_ && utf8_cp_ <= 0x10FFFF &&
-                           !(utf8_cp_ >= 0xD800 && utf8_cp_ <= 0xDFFF);
-        if (valid) Char(utf8_cp_, keys);
-      }
-      return;
-    }
-    utf8_need_ = 0;  // malformed: drop what was started, read this byte afresh
+  char32_t cp = 0;
+  switch (utf8_.Feed(b, cp)) {
+    case cp866::Utf8Reader::Step::kChar: Char(cp, keys); return;
+    case cp866::Utf8Reader::Step::kMore:
+    case cp866::Utf8Reader::Step::kDropped: return;
+    case cp866::Utf8Reader::Step::kCutShort: break;  // read this byte afresh
   }
-  if (b >= 0x80) {
-    if ((b & 0xE0) == 0xC0) { utf8_need_ = 1; utf8_cp_ = b & 0x1F; utf8_min_ = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { utf8_need_ = 2; utf8_cp_ = b & 0x0F; utf8_min_ = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { utf8_need_ = 3; utf8_cp_ = b & 0x07; utf8_min_ = 0x10000; }
-    return;  // stray continuation or invalid lead byte: dropped
-  }
-  Char(b, keys);
+  if (utf8_.Feed(b, cp) == cp866::Utf8Reader::Step::kChar) Char(cp, keys);
 }
 
 void InputDecoder::Char(char32_t c, std::vector<int>& keys) {

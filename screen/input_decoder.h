@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codepage/cp866.h"
+
 namespace urok {
 
 class InputDecoder {
@@ -64,12 +66,12 @@ class InputDecoder {
   // bytes after start afresh (a piped line's end ends whatever it holds).
   void Reset() {
     state_ = State::kGround;
-    utf8_need_ = 0;
+    utf8_.Reset();
   }
   // True while bytes are held back whose meaning depends on time (the caller
   // then calls Flush after a short wait).
   bool pending() const {
-    return state_ == State::kEscape || IntroducerOnly() || utf8_need_ > 0 ||
+    return state_ == State::kEscape || IntroducerOnly() || utf8_.pending() ||
            (timing_ == Timing::kKeyboard && state_ != State::kGround);
   }
   // True while only an Esc is held back.
@@ -121,9 +123,7 @@ class InputDecoder {
   int csi_value_ = 0;              // the first parameter, saturating
   int mouse_left_ = 0;
   // UTF-8 being assembled.
-  char32_t utf8_cp_ = 0;
-  int utf8_need_ = 0;
-  char32_t utf8_min_ = 0;
+  cp866::Utf8Reader utf8_;
   bool last_was_cr_ = false;
 };
 

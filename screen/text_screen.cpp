@@ -6,7 +6,7 @@
 #include "platform/exit.h"
 #include "platform/shots.h"
 #include "platform/speaker.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "screen/keys.h"
 
 namespace urok {

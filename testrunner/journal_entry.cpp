@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "screen/number_format.h"
 
 namespace urok {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 #include "screen/number_format.h"
 #include "testrunner/journal_entry.h"
 #include "testrunner/screens.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::runner_texts {
 

@@ -7,8 +7,8 @@
 #include "graphics/graph.h"
 #include "journal/recorder.h"
 #include "platform/random.h"
-#include "screen/cp866.h"
-#include "screen/program.h"
+#include "codepage/cp866.h"
+#include "runtime/program.h"
 #include "screen/text_screen.h"
 
 namespace urok::ticketdraw {

@@ -1,6 +1,6 @@
 // infotest_e: the informatics control test of its edition.
 #include "editions/editions.h"
-#include "screen/program.h"
+#include "runtime/program.h"
 #include "testrunner/test_run.h"
 
 int main() {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace {
 
@@ -140,19 +140,6 @@ Font Parse(const std::vector<std::uint8_t>& d) {
   Fail("not a PSF console font");
 }
 
-// The pictographs a PC shows for the control bytes 0x00..0x1F, with a second
-// choice where fonts commonly carry a near twin.
-constexpr char32_t kControlPictures[32][2] = {
-    {0, 0},           {0x263A, 0},      {0x263B, 0},      {0x2665, 0},      {0x2666, 0},
-    {0x2663, 0},      {0x2660, 0},      {0x2022, 0},      {0x25D8, 0},      {0x25CB, 0},
-    {0x25D9, 0},      {0x2642, 0},      {0x2640, 0},      {0x266A, 0},      {0x266B, 0},
-    {0x263C, 0},      {0x25BA, 0x25B6}, {0x25C4, 0x25C0}, {0x2195, 0},      {0x203C, 0},
-    {0x00B6, 0},      {0x00A7, 0},      {0x25AC, 0},      {0x21A8, 0},      {0x2191, 0},
-    {0x2193, 0},      {0x2192, 0},      {0x2190, 0},      {0x221F, 0},      {0x2194, 0},
-    {0x25B2, 0},      {0x25BC, 0},
-};
-constexpr char32_t kHouse = 0x2302;  // shown for 0x7F
-
 std::optional<std::size_t> Find(const Font& font, char32_t cp) {
   if (cp == 0) return std::nullopt;
   const auto it = font.by_code_point.find(cp);
@@ -203,20 +190,15 @@ int main(int argc, char** argv) {
   std::vector<std::vector<std::uint8_t>> table(256, std::vector<std::uint8_t>(font.height, 0));
   std::string missing;
   for (int byte = 0; byte < 256; ++byte) {
-    std::optional<std::size_t> glyph;
-    if (byte < 0x20) {
-      for (const char32_t cp : kControlPictures[byte]) {
-        if (!glyph) glyph = Find(font, cp);
-      }
-    } else if (byte == 0x7F) {
-      glyph = Find(font, kHouse);
-    } else {
-      glyph = Find(font, urok::cp866::ToUnicode(static_cast<std::uint8_t>(byte)));
-      if (!glyph) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, " 0x%02X", byte);
-        missing += hex;
-      }
+    if (byte == 0) continue;  // always blank
+    const auto b = static_cast<std::uint8_t>(byte);
+    std::optional<std::size_t> glyph = Find(font, urok::cp866::ScreenCodePoint(b));
+    if (!glyph) glyph = Find(font, urok::cp866::ControlPictureTwin(b));
+    // The control bytes stay blank in a font without their pictographs.
+    if (!glyph && byte >= 0x20 && byte != 0x7F) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, " 0x%02X", byte);
+      missing += hex;
     }
     if (glyph) table[byte] = font.glyphs[*glyph];
   }

@@ -22,7 +22,7 @@
 #include "journal/record.h"
 #include "journal/tests/csv_read.h"
 #include "pedtest/edition.h"
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace urok::journal {
 namespace {

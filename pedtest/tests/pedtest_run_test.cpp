@@ -10,7 +10,7 @@
 #include "pedtest/edition.h"
 #include "testrunner/screens.h"
 #include "testrunner/test_run.h"
-#include "testrunner/tests/harness.h"
+#include "testing/harness.h"
 
 namespace urok::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/exit.h"
-#include "screen/cp866.h"
-#include "screen/scripted_device.h"
+#include "codepage/cp866.h"
+#include "testing/scripted_device.h"
 
 namespace urok {
 namespace {

@@ -13,7 +13,7 @@
 #include "editions/variants.h"
 #include "testrunner/screens.h"
 #include "testrunner/test_run.h"
-#include "testrunner/tests/harness.h"
+#include "testing/harness.h"
 #include "testrunner/texts.h"
 
 namespace urok::testing {

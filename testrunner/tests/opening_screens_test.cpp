@@ -6,7 +6,7 @@
 
 #include "editions/common.h"
 #include "testrunner/screens.h"
-#include "testrunner/tests/harness.h"
+#include "testing/harness.h"
 #include "testrunner/texts.h"
 
 namespace urok::testing {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "screen/cp866.h"
+#include "codepage/cp866.h"
 
 namespace {
 

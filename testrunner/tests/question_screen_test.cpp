@@ -8,7 +8,7 @@
 #include "editions/bank.h"
 #include "editions/variants.h"
 #include "testrunner/screens.h"
-#include "testrunner/tests/harness.h"
+#include "testing/harness.h"
 #include "testrunner/texts.h"
 
 namespace urok::testing {

@@ -6,7 +6,7 @@
 
 #include "editions/common.h"
 #include "testrunner/screens.h"
-#include "testrunner/tests/harness.h"
+#include "testing/harness.h"
 
 namespace urok::testing {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "editions/editions.h"
-#include "screen/terminal_charset.h"
-#include "screen/terminal_output.h"
-#include "screen/tests/vt_model.h"
-#include "testrunner/tests/recorded_run.h"
+#include "devices/terminal/terminal_charset.h"
+#include "devices/terminal/terminal_output.h"
+#include "testing/vt_model.h"
+#include "testing/recorded_run.h"
 
 namespace urok::testing {
 namespace {
@@ -32,7 +32,7 @@ std::string FirstVisibleDifference(const VtModel& terminal, const ScreenImage& i
   for (int y = 0; y < ScreenImage::kRows; ++y) {
     for (int x = 0; x < ScreenImage::kColumns; ++x) {
       const Cell cell = image.at(x, y);
-      const VtModel::Cell want{ScreenCodePoint(cell.ch), color ? AnsiForeground(cell.attr & 0x0F) : -1,
+      const VtModel::Cell want{cp866::ScreenCodePoint(cell.ch), color ? AnsiForeground(cell.attr & 0x0F) : -1,
                                color ? AnsiBackground(cell.attr >> 4) : -1, (cell.attr & 0x80) != 0};
       VtModel::Cell got = terminal.at(x, y);
       const bool cursor = x == image.cursor_x && y == image.cursor_y;

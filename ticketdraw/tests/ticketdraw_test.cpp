@@ -10,8 +10,8 @@
 #include "platform/exit.h"
 #include "platform/random.h"
 #include "platform/shots.h"
-#include "screen/cp866.h"
-#include "screen/scripted_device.h"
+#include "codepage/cp866.h"
+#include "testing/scripted_device.h"
 #include "screen/text_screen.h"
 
 namespace urok {
