@@ -1,9 +1,11 @@
 // pedtest: the pedagogy comparison test.
 #include "pedtest/edition.h"
+#include "platform/command_line.h"
 #include "runtime/program.h"
 #include "testrunner/test_run.h"
 
-int main() {
+int main(int argc, char** argv) {
+  urok::HandleCommandLine(argc, argv, "pedtest");
   return urok::RunTextProgram(
       [](urok::ProgramContext& c) { urok::RunCategoryTest(*c.screen, urok::pedagogy::Pedtest(), &c.journal); });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "report/aggregate.h"
 #include "report/items.h"
 #include "report/journal.h"
@@ -19,33 +20,9 @@ namespace {
 
 using namespace urok::report;
 
-constexpr int kExitUsage = 64;     // wrong arguments
+constexpr int kExitUsage = urok::kExitUsage;  // wrong arguments
 constexpr int kExitNoInput = 66;   // a journal cannot be opened
 constexpr int kExitCantCreate = 73;  // the HTML file cannot be written
-
-constexpr const char* kUsage =
-    "usage: urok-results [--program NAME] [--since YYYY-MM-DD] [--surname TEXT]\n"
-    "                    [--html FILE] [--csv] [--items] JOURNAL...\n"
-    "\n"
-    "Reads results journals (the CSV files the tests write when UROK_RESULTS is\n"
-    "set) and prints, for each pupil and program, the latest completed attempt\n"
-    "with mark, percent and number of attempts; the distribution of marks; and\n"
-    "for each question the share of pupils who answered it right, hardest first.\n"
-    "\n"
-    "  --program NAME     only this program (infotest_a, ..., pedtest, ticketdraw)\n"
-    "  --since DATE       only records of this local date and later\n"
-    "  --surname TEXT     only pupils whose surname contains TEXT (any case)\n"
-    "  --html FILE        also write the report as a self-contained HTML page\n"
-    "  --csv              print the pupils' table as CSV instead of the text report\n"
-    "  --items            print the item analysis instead: per program each question's\n"
-    "                     facility, discrimination, options chosen and flags, hardest\n"
-    "                     first, then attempts, mean, SD, KR-20 and SEM of the test\n"
-    "                     (every completed attempt counts); with --csv as CSV\n"
-    "  --help             print this help\n"
-    "\n"
-    "Lines of a journal that cannot be read (torn, garbled) are skipped and\n"
-    "counted on standard error. Exit codes: 0 done, 64 wrong arguments,\n"
-    "66 a journal cannot be opened, 73 the HTML file cannot be written.\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "urok-results: %s (see --help)\n", message.c_str());
@@ -98,10 +75,8 @@ int Run(int argc, char** argv) {
       continue;
     }
     if (arg == "--") { options = false; continue; }
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+    if (arg == "--help" || arg == "-h") return urok::PrintHelp(*urok::FindProgram("urok-results"));
+    if (arg == "--version") return urok::PrintVersion("urok-results");
     if (arg == "--csv") { csv = true; continue; }
     if (arg == "--items") { items = true; continue; }
     std::string name = arg;

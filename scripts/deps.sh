@@ -20,6 +20,7 @@ UROK_TEST_PACKAGES=(
   xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
   hyperfine time python3  # start-up benchmark; the benchmark table
   desktop-file-utils dpkg-dev  # checking the menu entries; the Debian package's dependencies
+  man-db groff-base lintian  # the manual pages rendered without warnings; the package checked
   libreoffice-calc-nogui  # the results journal opened in a spreadsheet and back
   bindfs             # the journal's concurrency test on a FUSE file system
   chromium nodejs poppler-utils fonts-dejavu-core  # the HTML results report in headless Chromium, its A4 PDF

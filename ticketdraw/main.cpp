@@ -1,3 +1,7 @@
+#include "platform/command_line.h"
 #include "ticketdraw/ticketdraw.h"
 
-int main() { return urok::ticketdraw::Main(); }
+int main(int argc, char** argv) {
+  urok::HandleCommandLine(argc, argv, "ticketdraw");
+  return urok::ticketdraw::Main();
+}

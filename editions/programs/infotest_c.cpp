@@ -1,9 +1,11 @@
 // infotest_c: the informatics control test of its edition.
 #include "editions/editions.h"
+#include "platform/command_line.h"
 #include "runtime/program.h"
 #include "testrunner/test_run.h"
 
-int main() {
+int main(int argc, char** argv) {
+  urok::HandleCommandLine(argc, argv, "infotest_c");
   return urok::RunTextProgram(
       [](urok::ProgramContext& c) { urok::RunInformaticsTest(*c.screen, urok::editions::InfotestC(), &c.journal); });
 }

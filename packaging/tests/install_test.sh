@@ -45,6 +45,11 @@ for f in libexec/urok/urok-view lib/urok/liburok_audio.so share/icons/hicolor/sc
   [ -e "$p/$f" ] || fail "$f missing"
 done
 [ -x "$p/bin/urok-results" ] || fail "bin/urok-results missing"
+# A manual page per program, compressed as Debian installs them, and urok(7).
+for prog in $programs urok-results; do
+  [ -f "$p/share/man/man1/$prog.1.gz" ] || fail "share/man/man1/$prog.1.gz missing"
+done
+[ -f "$p/share/man/man7/urok.7.gz" ] || fail "share/man/man7/urok.7.gz missing"
 "$p/bin/urok-results" --help >/dev/null 2>&1 || fail "installed urok-results --help failed"
 # Only the programs are on PATH: no tests, benchmarks or build tools.
 extra=$(ls "$p/bin" | grep -vxF -f <(tr ' ' '\n' <<<"$programs urok-results"))

@@ -40,7 +40,7 @@ done
 
 run --help
 expect_rc 0 "--help"
-grep -q '^usage: urok-results' "$out" || fail "--help prints no usage"
+grep -q 'urok-results \[--program NAME' "$out" || fail "--help prints no usage"
 
 # Journals that cannot be opened: exit 66 and say which.
 run "$tmp/missing.csv"
