@@ -1,9 +1,5 @@
 // rings: concentric circles, until Enter.
-#include <unistd.h>
-
-#include "runtime/graphics_program.h"
 #include "pictures/pictures.h"
+#include "runtime/graphics_program.h"
 
-int main() {
-  return urok::RunGraphicsProgram([](urok::Graph& graph) { urok::RunRings(graph, STDIN_FILENO); });
-}
+int main() { return urok::RunGraphicsProgram(urok::RunRings); }
