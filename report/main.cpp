@@ -22,6 +22,7 @@ using namespace urok::report;
 constexpr int kExitUsage = 64;     // wrong arguments
 constexpr int kExitNoInput = 66;   // a journal cannot be opened
 constexpr int kExitCantCreate = 73;  // the HTML file cannot be written
+constexpr int kExitSoftware = 70;   // an unexpected failure: a fault of the program itself
 
 constexpr const char* kUsage =
     "usage: urok-results [--program NAME] [--since YYYY-MM-DD] [--surname TEXT]\n"
@@ -177,6 +178,6 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "urok-results: %s\n", e.what());
-    return 70;
+    return kExitSoftware;
   }
 }

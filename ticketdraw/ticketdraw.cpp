@@ -10,6 +10,7 @@
 #include "codepage/cp866.h"
 #include "runtime/graphics_on_top.h"
 #include "runtime/program.h"
+#include "screen/colors.h"
 #include "screen/text_screen.h"
 
 namespace urok::ticketdraw {
@@ -167,7 +168,7 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
   screen.Write(kPress);
   screen.Write(surname);
   screen.Write(kForTicket);
-  screen.TextColor(133);
+  screen.TextColor(color::kMagenta + color::kBlink);
   screen.Write(kEnter);
   screen.ReadLn();
   random.Randomize();
@@ -182,7 +183,7 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
     screen.TextColor(14);
     screen.Write(kYourTicket);
     screen.Delay(100);
-    screen.TextColor(137);
+    screen.TextColor(color::kLightBlue + color::kBlink);
     screen.Write(' ');
     screen.GotoXY(50, 10);
     screen.Write(number, 2, 0);
