@@ -8,13 +8,14 @@
 
 #include "graphics/graph.h"
 #include "devices/pixels/frame_pixels.h"
+#include "runtime/graphics_devices.h"
 
 namespace {
 
 struct StartedGraph {
   StartedGraph() : shots("") {
     settings.graphics = urok::GraphicsMode::kPng;
-    graph = std::make_unique<urok::Graph>(settings, shots);
+    graph = urok::MakeGraph(settings, shots);
     int driver = urok::kDetect;
     int mode = 0;
     graph->InitGraph(driver, mode, "");

@@ -132,7 +132,7 @@ BENCHMARK(Ours_NextQuestion);
 
 // Every screen of a whole infotest_a run, as presented.
 const urok::testing::RecordedRun& RealRun() {
-  static const auto run = urok::testing::RecordRun(urok::editions::InfotestA());
+  static const auto run = urok::testing::RecordRun(urok::editions::EditionOf("infotest_a"));
   return *run;
 }
 

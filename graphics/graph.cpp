@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "devices/png/png_display.h"
-#include "devices/window/window_display.h"
 #include "platform/exit.h"
 
 namespace urok {
@@ -40,10 +38,10 @@ int NormaliseAngle(int degrees) {
 
 const FillPattern& PatternOf(FillStyle style) { return kPatterns[static_cast<std::size_t>(style)]; }
 
-Graph::Graph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window)
-    : mode_(settings.graphics),
-      shots_(shots),
-      open_window_(open_window ? std::move(open_window) : DisplayOpener([] { return OpenWindowDisplay(); })),
+Graph::Graph(ShotWriter& shots, DisplayOpener open_display, FrameSaver save_shot)
+    : shots_(shots),
+      open_display_(std::move(open_display)),
+      save_shot_(std::move(save_shot)),
       frame_(std::make_unique<IndexedFrame>()),
       exceptions_at_start_(std::uncaught_exceptions()) {}
 
@@ -69,19 +67,7 @@ void Graph::InitGraph(int& driver, int& mode, std::string_view /*path*/) {
     result_ = kGrInvalidMode;
     return;
   }
-  if (!display_) {
-    switch (mode_) {
-      case GraphicsMode::kOff:
-        break;
-      case GraphicsMode::kPng:
-        display_ = std::make_unique<PngDisplay>();
-        break;
-      case GraphicsMode::kAuto:
-      case GraphicsMode::kWindow:
-        display_ = open_window_();
-        break;
-    }
-  }
+  if (!display_ && open_display_) display_ = open_display_();
   if (!display_) {
     result_ = kGrNotDetected;
     return;
@@ -195,9 +181,9 @@ int Graph::InputFd() const { return active_ && display_ ? display_->InputFd() : 
 bool Graph::DisplayLost() const { return active_ && display_ && display_->Lost(); }
 
 void Graph::TakeShot() {
-  if (!shots_.enabled()) return;
+  if (!shots_.enabled() || !save_shot_) return;
   const std::string path = shots_.NextPath("graphics", "png");
-  if (!WritePng(*frame_, path)) shots_.NoteFailure(path);
+  if (!save_shot_(*frame_, path)) shots_.NoteFailure(path);
 }
 
 }  // namespace urok

@@ -1,6 +1,6 @@
 // The graphics service: the classic drawing operations on a 640x480 screen of
 // 16 colours, kept as an indexed frame and shown by a display (a window, PNG
-// shots, or none).
+// shots, or none) that the program run supplies: Graph opens no device itself.
 //
 // One Graph per program. It is inactive until InitGraph succeeds and again
 // after CloseGraph; a drawing operation while inactive writes the service's
@@ -9,12 +9,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "graphics/display.h"
 #include "graphics/frame.h"
 #include "graphics/raster.h"
-#include "platform/settings.h"
 #include "platform/shots.h"
 
 namespace urok {
@@ -54,13 +54,17 @@ const FillPattern& PatternOf(FillStyle style);
 inline constexpr std::string_view kNotInitializedMessage =
     "BGI Error: Graphics not initialized (use InitGraph)";
 
+// Opens the display when graphics starts; nullptr when there is none.
 using DisplayOpener = std::function<std::unique_ptr<GraphicsDisplay>()>;
+// Saves the frame as a shot file at `path`; false when it cannot be written.
+using FrameSaver = std::function<bool(const IndexedFrame& frame, const std::string& path)>;
 
 class Graph {
  public:
-  // `open_window` opens the desktop window when the settings ask for it (or
-  // leave it to us); by default the real window display.
-  Graph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window = {});
+  // `open_display` is called by InitGraph; without one (or when it returns
+  // nullptr) there is no display and InitGraph fails. Shots are saved with
+  // `save_shot` when `shots` is enabled.
+  explicit Graph(ShotWriter& shots, DisplayOpener open_display = {}, FrameSaver save_shot = {});
   // With graphics still active the final shot is taken, and at a normal end
   // the display keeps the last picture. When the program is on its way out
   // through an exception (Ctrl-Break, a signal, an error) the display is
@@ -112,9 +116,9 @@ class Graph {
   void ResetState();
   void TakeShot();
 
-  GraphicsMode mode_;
   ShotWriter& shots_;
-  DisplayOpener open_window_;
+  DisplayOpener open_display_;
+  FrameSaver save_shot_;
   std::unique_ptr<IndexedFrame> frame_;
   std::unique_ptr<GraphicsDisplay> display_;
   bool active_ = false;

@@ -1,7 +1,9 @@
 // pcpicture: a line picture of a personal computer set.
-#include "runtime/graphics_program.h"
 #include "pictures/pictures.h"
 #include "platform/command_line.h"
+#include "runtime/graphics_program.h"
 
 int main(int argc, char** argv) {
-  urok::HandleCommandLine(argc, argv, "pcpicture"); return urok::RunGraphicsProgram(urok::RunPcPicture); }
+  urok::HandleCommandLine(argc, argv, "pcpicture");
+  return urok::RunGraphicsProgram([](urok::GraphicsRun& run) { urok::RunPcPicture(run.graph); });
+}

@@ -41,7 +41,7 @@ int RunProgram(const std::function<void()>& body, int* signal) {
     code = e.code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "urok: %s\n", e.what());
-    code = 70;
+    code = kExitSoftware;
   }
   errno = 0;
   // A failure already reported (WriteOutputLine) is not reported twice.

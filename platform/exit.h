@@ -19,6 +19,7 @@ struct ProgramExit {
 // Exit codes with a meaning of their own.
 inline constexpr int kExitInputEnded = 2;  // piped input ended while waiting for a line
 inline constexpr int kExitOutputFailed = 74;  // the screen, a message or a shot could not be written
+inline constexpr int kExitSoftware = 70;   // an unexpected exception: a fault of the program itself
 inline constexpr int kExitBreak = 255;     // Ctrl-Break
 
 // The program's output to standard output was lost (`error` is the errno of
@@ -41,7 +42,7 @@ int ReportOutputFailure(int code, int error);
 void WriteOutputLine(std::string_view line);
 
 // Runs a program body and returns its exit code: 0 when it returns normally,
-// the code of a ProgramExit, and 70 after an unexpected exception (with a
+// the code of a ProgramExit, and kExitSoftware after an unexpected exception (with a
 // one-line message on standard error). `signal`, when given, receives the
 // signal the program ended by, or 0. Closed standard streams are held first
 // (platform/std_streams.h); what the body wrote through stdio to standard

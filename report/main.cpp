@@ -23,6 +23,7 @@ using namespace urok::report;
 constexpr int kExitUsage = urok::kExitUsage;  // wrong arguments
 constexpr int kExitNoInput = 66;   // a journal cannot be opened
 constexpr int kExitCantCreate = 73;  // the HTML file cannot be written
+constexpr int kExitSoftware = 70;   // an unexpected failure: a fault of the program itself
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "urok-results: %s (see --help)\n", message.c_str());
@@ -152,6 +153,6 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "urok-results: %s\n", e.what());
-    return 70;
+    return kExitSoftware;
   }
 }

@@ -4,16 +4,18 @@
 
 #include "platform/exit.h"
 #include "platform/shots.h"
+#include "runtime/graphics_devices.h"
 
 namespace urok {
 
-int RunGraphicsProgram(const std::function<void(Graph&)>& flow) {
+int RunGraphicsProgram(const std::function<void(GraphicsRun&)>& flow) {
   std::optional<Settings> settings;
   if (const int code = RunProgram([&] { settings = Settings::FromEnvironment(); })) return code;
   ShotWriter shots(settings->shots_dir);
   const int code = RunProgram([&] {
-    Graph graph(*settings, shots);
-    flow(graph);
+    const auto graph = MakeGraph(*settings, shots);
+    GraphicsRun run{*graph};
+    flow(run);
   });
   return ReportLostShots(shots, code);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/exit.h"
 #include "platform/std_streams.h"
+#include "runtime/graphics_devices.h"
 #include "devices/dump/dump_device.h"
 #include "devices/terminal/terminal_device.h"
 
@@ -14,6 +15,15 @@ namespace urok {
 ProgramContext::ProgramContext(Settings s)
     : settings(std::move(s)), shots(settings.shots_dir), journal(journal::OpenJournal(settings.results)) {}
 
+Graph& ProgramContext::graphics() {
+  if (!graph_) graph_ = MakeGraph(settings, shots);
+  return *graph_;
+}
+
+namespace {
+
+// The display UROK_TEXT asks for: the terminal when standard input and output
+// are terminals that can place the cursor, otherwise the headless dump.
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
   // There is no text display in a desktop window: UROK_TEXT=window uses the
   // terminal like the default does.
@@ -24,6 +34,8 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
   dump->CatchBreak();
   return dump;
 }
+
+}  // namespace
 
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
   HoldStandardStreams();  // before anything opens a file
@@ -39,7 +51,18 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
     context.device = OpenTextDevice(context.settings);
     context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
                                                               context.speaker.get()});
-    code = RunProgram([&] { flow(context); }, &signo);
+    code = RunProgram(
+        [&] {
+          // Graphics ends with the flow, before the text screen: on the way
+          // out of Ctrl-Break or a signal it closes its display, and only a
+          // normal end leaves a picture up.
+          struct EndGraphics {
+            ProgramContext& context;
+            ~EndGraphics() { context.EndGraphics(); }
+          } end_graphics{context};
+          flow(context);
+        },
+        &signo);
     context.screen.reset();  // the last screen is shown or dumped
     // Ctrl-Break, a closed window, a signal or the end of the input left a
     // test unfinished: the teacher sees it was abandoned, with the counts so far.

@@ -1,12 +1,14 @@
 // What a program run owns: its settings, shots, speaker, text display and text
-// screen. A program's main hands its flow to RunTextProgram and gets the exit
-// code back; every way out restores the terminal.
+// screen, and for a program that asks for it, the graphics service. A
+// program's main hands its flow to RunTextProgram and gets the exit code back;
+// every way out restores the terminal.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "graphics/graph.h"
 #include "journal/recorder.h"
 #include "platform/settings.h"
 #include "platform/shots.h"
@@ -25,11 +27,18 @@ struct ProgramContext {
   std::optional<TextScreen> screen;
   // The results journal (UROK_RESULTS); records nothing when it is unset.
   journal::Recorder journal;
-};
 
-// The display UROK_TEXT asks for: the terminal when standard input and output
-// are terminals that can place the cursor, otherwise the headless dump.
-std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings);
+  // The graphics service, on the display UROK_GRAPHICS asks for, made on the
+  // first call. It lives until the flow ends; while graphics is up over the
+  // text screen, see GraphicsOnTop (runtime/graphics_on_top.h).
+  Graph& graphics();
+  // Ends the graphics service (the run does it when the flow ends, also on
+  // the way out of an exception, so the display knows which way it ended).
+  void EndGraphics() { graph_.reset(); }
+
+ private:
+  std::unique_ptr<Graph> graph_;
+};
 
 // Starts the text screen service and runs the program's flow. Returns 0 when
 // the flow returns, or the code it ended with (255 after Ctrl-Break); 74 in

@@ -7,12 +7,12 @@ UROK_BUILD_PACKAGES=(
   libsdl2-dev        # graphics window viewer and speaker tones (loaded only when used)
   libpng-dev zlib1g-dev  # graphics shots as PNG; the font converter reads gzipped fonts
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
-  libgtest-dev libgmock-dev  # the tests (GoogleTest is found by CMake at configure time)
   libcsv-dev         # the results report's CSV reader
 )
 
 # To run every test, the sanitizer build, the fuzzer and the benchmarks.
 UROK_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev  # GoogleTest, found by CMake when the tests are built
   clang libclang-rt-14-dev  # libFuzzer target
   libbenchmark-dev   # Google Benchmark
   libncurses-dev     # benchmark peer for terminal output

@@ -8,7 +8,9 @@
 #include "journal/recorder.h"
 #include "platform/random.h"
 #include "codepage/cp866.h"
+#include "runtime/graphics_on_top.h"
 #include "runtime/program.h"
+#include "screen/colors.h"
 #include "screen/text_screen.h"
 
 namespace urok::ticketdraw {
@@ -118,26 +120,6 @@ void SecondScreen(TextScreen& screen, Graph& graph) {
   screen.ReadLn();
 }
 
-// While graphics is up, the graphics frame is what the user sees: it is shown
-// before every wait, and the text screen takes no shots.
-// Thrown out of a wait when the window has gone away by itself.
-struct WindowLost {};
-
-class GraphicsOnTop : public WaitObserver {
- public:
-  explicit GraphicsOnTop(Graph& graph) : graph_(graph) {}
-  void BeforeWait(bool keyboard) override {
-    graph_.Present(keyboard);
-    // Waiting on would leave the user at a blank terminal with nothing to
-    // answer.
-    if (graph_.DisplayLost()) throw WindowLost{};
-  }
-  bool TextVisible() const override { return !graph_.IsActive(); }
-
- private:
-  Graph& graph_;
-};
-
 }  // namespace
 
 TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph) {
@@ -150,22 +132,18 @@ TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph) {
     screen.WriteLn(kNoGraphics);
     return TitleScreens::kNoGraphics;
   }
-  GraphicsOnTop on_top(graph);
-  screen.SetWaitObserver(&on_top);
-  const int keys = graph.InputFd();
-  if (keys >= 0) screen.AddInput(keys);
   bool lost = false;
-  try {
-    FirstScreen(screen, graph);
-    SecondScreen(screen, graph);
-  } catch (const WindowLost&) {
-    lost = true;
-  } catch (...) {
-    screen.SetWaitObserver(nullptr);
-    throw;
+  {
+    // The title screens are what the user sees, and keys typed in the
+    // graphics window count as typed.
+    GraphicsOnTop on_top(screen, graph);
+    try {
+      FirstScreen(screen, graph);
+      SecondScreen(screen, graph);
+    } catch (const GraphicsLost&) {
+      lost = true;
+    }
   }
-  if (keys >= 0) screen.RemoveInput(keys);
-  screen.SetWaitObserver(nullptr);
   if (lost) {
     screen.NoSound();  // a tone may have been on when the window went
     graph.CloseGraph();
@@ -190,7 +168,7 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
   screen.Write(kPress);
   screen.Write(surname);
   screen.Write(kForTicket);
-  screen.TextColor(133);
+  screen.TextColor(color::kMagenta + color::kBlink);
   screen.Write(kEnter);
   screen.ReadLn();
   random.Randomize();
@@ -205,7 +183,7 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
     screen.TextColor(14);
     screen.Write(kYourTicket);
     screen.Delay(100);
-    screen.TextColor(137);
+    screen.TextColor(color::kLightBlue + color::kBlink);
     screen.Write(' ');
     screen.GotoXY(50, 10);
     screen.Write(number, 2, 0);
@@ -238,8 +216,7 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
 
 void Run(ProgramContext& context, bool& window_lost) {
   TextScreen& screen = *context.screen;
-  Graph graph(context.settings, context.shots);
-  const TitleScreens titles = ShowTitleScreens(screen, graph);
+  const TitleScreens titles = ShowTitleScreens(screen, context.graphics());
   if (titles == TitleScreens::kNoGraphics) return;
   window_lost = titles == TitleScreens::kWindowLost;
   Random random(context.settings.seed);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,20 +22,23 @@ using facts::NameOf;
 
 struct Program {
   std::string_view name;
-  Edition (*edition)();
+  const Edition& edition() const { return EditionOf(name); }
 };
 
 const Program kPrograms[] = {
-    {"infotest_a", InfotestA}, {"infotest_b", InfotestB}, {"infotest_c", InfotestC},
-    {"infotest_d", InfotestD}, {"infotest_e", InfotestE}, {"infotest_2002", Infotest2002},
+    {"infotest_a"}, {"infotest_b"}, {"infotest_c"}, {"infotest_d"}, {"infotest_e"}, {"infotest_2002"},
 };
 
-Edition EditionOf(std::string_view program) {
-  for (const Program& p : kPrograms) {
-    if (p.name == program) return p.edition();
-  }
-  ADD_FAILURE() << "no program " << program;
-  return {};
+// One row per program, each under its own name: a program's main finds its
+// edition by the name the build gives it.
+TEST(Editions, OneRowPerProgramFoundByItsName) {
+  std::vector<std::string_view> names;
+  for (const Edition& edition : AllEditions()) names.push_back(edition.program);
+  EXPECT_EQ(names, (std::vector<std::string_view>{"infotest_a", "infotest_b", "infotest_c", "infotest_d",
+                                                  "infotest_e", "infotest_2002"}));
+  for (const Edition& edition : AllEditions()) EXPECT_EQ(&EditionOf(edition.program), &edition);
+  EXPECT_THROW(EditionOf("pedtest"), std::invalid_argument);
+  EXPECT_THROW(EditionOf("infotest_f"), std::invalid_argument);
 }
 
 std::string OrderNames(const Edition& edition) {
@@ -268,7 +272,7 @@ TEST(TitleTexts, LinesOfThe2004Edition) {
 }
 
 TEST(TitleTexts, The2002EditionDiffersOnlyInItsYear) {
-  const TitleTexts title = Infotest2002().title;
+  const TitleTexts title = EditionOf("infotest_2002").title;
   ASSERT_EQ(title.title_block.size(), kTitleBlock2004.size());
   EXPECT_EQ(title.title_block[0], kTitleBlock2004[0]);
   EXPECT_EQ(title.title_block[1], "                      I семестр 2002-2003 н/р"_cp);

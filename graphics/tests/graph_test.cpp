@@ -11,6 +11,7 @@
 
 #include "graphics/tests/frame_check.h"
 #include "platform/exit.h"
+#include "runtime/graphics_devices.h"
 
 namespace urok {
 namespace {
@@ -39,12 +40,13 @@ class RecordingDisplay final : public GraphicsDisplay {
   int fd_;
 };
 
-// A graph whose window is a RecordingDisplay (or fails to open).
+// A graph on the display the run picks for `mode`, whose window is a
+// RecordingDisplay (or fails to open), with the run's PNG shots.
 struct Rig {
   explicit Rig(GraphicsMode mode, bool window_opens = true, std::string shots_dir = {})
       : shots(std::move(shots_dir)) {
     settings.graphics = mode;
-    graph = std::make_unique<Graph>(settings, shots, [this, window_opens]() -> std::unique_ptr<GraphicsDisplay> {
+    graph = MakeGraph(settings, shots, [this, window_opens]() -> std::unique_ptr<GraphicsDisplay> {
       if (!window_opens) return nullptr;
       return std::make_unique<RecordingDisplay>(log, 42);
     });

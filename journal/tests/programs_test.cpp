@@ -156,7 +156,6 @@ std::string MarkShown(const std::string& grade_row) {
 
 struct InformaticsCase {
   const char* program;
-  Edition (*edition)();
   const char* year;
   std::string surname;  // as typed, UTF-8
   // The answer typed to question i (0-based).
@@ -165,21 +164,21 @@ struct InformaticsCase {
 
 TEST(ProgramsJournal, InformaticsRunsRecordEveryField) {
   const InformaticsCase kCases[] = {
-      {"infotest_a", editions::InfotestA, "2004-2005", "Шевченко Тарас", [](int i) {
+      {"infotest_a", "2004-2005", "Шевченко Тарас", [](int i) {
          return i % 7 == 3 ? std::string("два") : std::to_string(i % 4 + 1);
        }},
-      {"infotest_b", editions::InfotestB, "2004-2005", "Petrenko", [](int) { return std::string("2"); }},
-      {"infotest_c", editions::InfotestC, "2004-2005", "", [](int) { return std::string("x"); }},
-      {"infotest_d", editions::InfotestD, "2004-2005", "Коваль, \"Іра\"", [](int i) {
+      {"infotest_b", "2004-2005", "Petrenko", [](int) { return std::string("2"); }},
+      {"infotest_c", "2004-2005", "", [](int) { return std::string("x"); }},
+      {"infotest_d", "2004-2005", "Коваль, \"Іра\"", [](int i) {
          return std::to_string(i % 3 + 1);
        }},
-      {"infotest_e", editions::InfotestE, "2004-2005", "Їжакевич", [](int i) { return std::to_string(-i); }},
-      {"infotest_2002", editions::Infotest2002, "2002-2003", "Бондар", [](int) { return std::string("3"); }},
+      {"infotest_e", "2004-2005", "Їжакевич", [](int i) { return std::to_string(-i); }},
+      {"infotest_2002", "2002-2003", "Бондар", [](int) { return std::string("3"); }},
   };
   for (const InformaticsCase& c : kCases) {
     SCOPED_TRACE(c.program);
     TempDir dir;
-    const Edition edition = c.edition();
+    const Edition& edition = editions::EditionOf(c.program);
     std::vector<std::string> lines = {c.surname, ""};
     std::string answers;
     int correct = 0;

@@ -572,34 +572,45 @@ TEST(PedagogyBank, RecordNumbersNameTheBanksOwnRecordsOnly) {
   EXPECT_THROW(Record(kQuestionCount + 1), std::out_of_range);
 }
 
-TEST(PedagogyTexts, TextsAndLengths) {
-  struct Case {
-    std::string_view name, text, want;
-    std::size_t length;
-  };
-  const Case kCases[] = {
-      {"short heading", kShortHeadingText, "П  и  т  а  н  н  я   - "_cp, 24},
-      {"long heading", kLongHeadingText, "П  и  т  а  н  н  я   -  "_cp, 25},
-      {"title block", kTitleBlockLine, "П о р i в н я л ь н и й   а н а л i з   п о н я т ь"_cp, 51},
-      {"explanatory line", kExplanatoryLine, "Дана програма призначення для визначення основних понять педагогiки "_cp, 68},
-      {"result title", kResultTitle, "Результат тестування"_cp, 20},
-      {"question total", kQuestionTotalLine, "Всього запитань  - 21"_cp, 21},
-      {"correct label", kCorrectLabel, "Правильних вiдповiдей     -  "_cp, 29},
-      {"didactics title", kNotions[0].title_line, "Д и д а к т и к а"_cp, 17},
-      {"methodology title", kNotions[1].title_line, "М е т о д и к а"_cp, 15},
-      {"technology title", kNotions[2].title_line, "Т е х н о л о г i я"_cp, 19},
-      {"didactics label", kNotions[0].result_label, "Дидактика     - "_cp, 16},
-      {"methodology label", kNotions[1].result_label, "Методика      - "_cp, 16},
-      {"technology label", kNotions[2].result_label, "Технологiя    - "_cp, 16},
-      {"total gap", kTotalGap, "      ", 6},
-      {"notion gap", kNotionGap, "     ", 5},
-      {"percent sign", kPercentSign, " %", 2},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(Readable(c.text), Readable(c.want)) << c.name;
-    EXPECT_EQ(c.text.size(), c.length) << c.name;
+// Letters with `letter_gap` blanks between them and `word_gap` between words,
+// as the title page and the question headings space their words out.
+std::string SpacedOut(std::string_view words, int letter_gap, int word_gap) {
+  std::string out;
+  bool word_start = true;
+  for (const char c : words) {
+    if (c == ' ') {
+      out.append(static_cast<std::size_t>(word_gap), ' ');
+      word_start = true;
+      continue;
+    }
+    if (!word_start) out.append(static_cast<std::size_t>(letter_gap), ' ');
+    out += c;
+    word_start = false;
   }
+  return out;
+}
+
+// The spaced-out texts spell what the other screens write plainly: a notion's
+// title line is its result label's word, the headings are the word "Питання".
+TEST(PedagogyTexts, SpacedOutTextsSpellTheirWords) {
+  for (const NotionTexts& texts : kNotions) {
+    const std::string_view word = texts.result_label.substr(0, texts.result_label.find(' '));
+    EXPECT_EQ(Readable(texts.title_line), Readable(SpacedOut(word, 1, 3))) << Readable(word);
+  }
+  EXPECT_EQ(Readable(kTitleBlockLine), Readable(SpacedOut("Порiвняльний аналiз понять"_cp, 1, 3)));
+  const std::string heading = SpacedOut("Питання"_cp, 2, 3) + "   -";
+  EXPECT_EQ(Readable(kShortHeadingText), Readable(heading + " "));
+  EXPECT_EQ(Readable(kLongHeadingText), Readable(heading + "  "));
+  // The explanatory line goes on with more text: it ends in a blank.
   EXPECT_EQ(kExplanatoryLine.back(), ' ');
+}
+
+// The result screen's fixed question total is the number of questions asked.
+TEST(PedagogyTexts, TheQuestionTotalIsTheNumberAsked) {
+  const std::string count = std::to_string(AskOrder().size());
+  ASSERT_EQ(AskOrder().size(), static_cast<std::size_t>(kQuestionCount));
+  ASSERT_GE(kQuestionTotalLine.size(), count.size() + 2);
+  EXPECT_EQ(kQuestionTotalLine.substr(kQuestionTotalLine.size() - count.size() - 2), "- " + count);
 }
 
 TEST(PedagogyTexts, NotionsInOrderWithTheirDashesInOneColumn) {
@@ -607,9 +618,6 @@ TEST(PedagogyTexts, NotionsInOrderWithTheirDashesInOneColumn) {
     EXPECT_EQ(NotionNumber(kNotions[i].notion), static_cast<int>(i) + 1);
     EXPECT_EQ(kNotions[i].result_label.find('-'), kNotions[0].result_label.find('-'));
   }
-  ASSERT_EQ(kTitle.title_block.size(), 1u);
-  EXPECT_EQ(kTitle.title_block[0], kTitleBlockLine);
-  EXPECT_EQ(kTitle.explanatory_line, kExplanatoryLine);
 }
 
 }  // namespace

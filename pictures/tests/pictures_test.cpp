@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/exit.h"
+#include "runtime/graphics_devices.h"
 
 namespace urok {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 struct Rig {
   Rig() : shots("") {
     settings.graphics = GraphicsMode::kPng;
-    graph = std::make_unique<Graph>(settings, shots);
+    graph = MakeGraph(settings, shots);
   }
   Settings settings;
   ShotWriter shots;
@@ -130,7 +131,8 @@ TEST(PcPicture, DrawsTheComputerSet) {
 TEST(Rings, DrawsSevenWhiteCirclesOnBlackAndWaitsForALine) {
   Rig rig;
   Pipe typed("some typed text\n");
-  RunRings(*rig.graph, typed.read_end());
+  GraphicsRun run{*rig.graph, typed.read_end()};
+  RunRings(run);
   const IndexedFrame& f = rig.graph->frame();
   EXPECT_EQ(f.background, 0);
 

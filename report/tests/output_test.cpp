@@ -155,8 +155,8 @@ TEST(Questions, EveryRecordAnEditionAsksHasAnId) {
     ASSERT_NE(r, nullptr) << id;
     EXPECT_TRUE(known.insert(r).second) << id << " names a record twice";
   }
-  for (const auto& edition : {editions::InfotestA(), editions::InfotestB(), editions::InfotestC(),
-                              editions::InfotestD(), editions::InfotestE(), editions::Infotest2002()}) {
+  for (const auto& edition : {editions::EditionOf("infotest_a"), editions::EditionOf("infotest_b"), editions::EditionOf("infotest_c"),
+                              editions::EditionOf("infotest_d"), editions::EditionOf("infotest_e"), editions::EditionOf("infotest_2002")}) {
     for (const QuestionRecord* r : edition.ask_order) EXPECT_TRUE(known.contains(r));
   }
 }

@@ -23,19 +23,11 @@ using namespace editions;
 
 struct Program {
   const char* name;
-  Edition (*edition)();
+  const Edition& edition() const { return EditionOf(name); }
 };
 constexpr Program kPrograms[] = {
-    {"infotest_a", InfotestA}, {"infotest_b", InfotestB}, {"infotest_c", InfotestC},
-    {"infotest_d", InfotestD}, {"infotest_e", InfotestE}, {"infotest_2002", Infotest2002},
+    {"infotest_a"}, {"infotest_b"}, {"infotest_c"}, {"infotest_d"}, {"infotest_e"}, {"infotest_2002"},
 };
-Edition EditionOf(std::string_view name) {
-  for (const Program& p : kPrograms) {
-    if (name == p.name) return p.edition();
-  }
-  ADD_FAILURE() << name;
-  return {};
-}
 
 struct Run {
   Harness h;
@@ -144,7 +136,7 @@ TEST(EditionRuns, TheTwoShowingsOfB36InInfotestEScoreApart) {
     std::vector<std::string> answers = Always("9");
     answers[34] = c.q35;
     answers[35] = c.q36;
-    const auto run = RunTest(InfotestE(), answers);
+    const auto run = RunTest(EditionOf("infotest_e"), answers);
     EXPECT_EQ(CorrectShown(run->h.image()), c.correct) << c.q35 << " " << c.q36;
   }
 }
@@ -165,7 +157,7 @@ TEST(EditionRuns, TypedLinesFlowFromScreenToScreen) {
   answers.erase(answers.begin() + 4, answers.begin() + 6);
   answers[4] = "2 2 2";
   answers.back() = "2 extra words";
-  const auto run = RunTest(InfotestB(), answers);
+  const auto run = RunTest(EditionOf("infotest_b"), answers);
   EXPECT_EQ(run->exit_code, 0);
   EXPECT_EQ(run->h.device.waiting(), 0u);
   // Surname, title page, 34 answer lines, the last Enter.
@@ -176,7 +168,7 @@ TEST(EditionRuns, TypedLinesFlowFromScreenToScreen) {
 }
 
 TEST(EditionRuns, ColumnEightyKeepsTheBlueOfTheTitlePage) {
-  const auto run = RunTest(InfotestA(), Always("1"));
+  const auto run = RunTest(EditionOf("infotest_a"), Always("1"));
   for (int number : {1, 36}) {
     for (int y = 1; y <= 25; ++y) EXPECT_EQ(Attr(run->Question(number), 80, y) & 0x70, 0x10) << number << ", row " << y;
   }
@@ -185,7 +177,7 @@ TEST(EditionRuns, ColumnEightyKeepsTheBlueOfTheTitlePage) {
 TEST(EditionRuns, InputThatEndsMidwayEndsWithCode2) {
   Harness h;
   TypeLines(h.device, {"Petrenko", "", "1", "2"});
-  EXPECT_EQ(ExitCodeOf([&] { RunInformaticsTest(h.screen, InfotestA()); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { RunInformaticsTest(h.screen, EditionOf("infotest_a")); }), 2);
   EXPECT_NE(Span(h.image(), 2).find("- 3"), std::string::npos);  // waiting on question 3
 }
 

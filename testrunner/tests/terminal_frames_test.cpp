@@ -51,7 +51,7 @@ std::string FirstVisibleDifference(const VtModel& terminal, const ScreenImage& i
 }
 
 TEST(TerminalFrames, QuestionChangesAreSmallAndLookExactlyLikeTheScreen) {
-  const auto run = RecordRun(editions::InfotestA());
+  const auto run = RecordRun(editions::EditionOf("infotest_a"));
   ASSERT_EQ(run->exit_code, 0);
   const auto& frames = run->frames();
   const OutputOptions variants[] = {

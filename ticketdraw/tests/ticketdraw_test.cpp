@@ -167,11 +167,9 @@ class RecordingDisplay : public GraphicsDisplay {
 };
 
 TEST(TitleScreens, FramesAtTheTwoWaits) {
-  Settings settings;
-  settings.graphics = GraphicsMode::kWindow;
   ShotWriter shots("");
   std::vector<IndexedFrame> frames;
-  Graph graph(settings, shots, [&] { return std::make_unique<RecordingDisplay>(frames); });
+  Graph graph(shots, [&] { return std::make_unique<RecordingDisplay>(frames); });
   ScriptedDevice device;
   TextScreen screen(device);
   device.TypeLine("");
@@ -249,11 +247,9 @@ TEST(TitleScreens, AWindowThatGoesAwayCutsThemShort) {
   // At once (in the first pause, the tone on), at the first Enter wait, and
   // in a pause of the second screen.
   for (const auto [presents, first_screen_done] : {Case{0, false}, Case{10, false}, Case{13, true}}) {
-    Settings settings;
-    settings.graphics = GraphicsMode::kWindow;
     ShotWriter shots("");
     int closes = 0;
-    Graph graph(settings, shots, [&] { return std::make_unique<DyingDisplay>(presents, closes); });
+    Graph graph(shots, [&] { return std::make_unique<DyingDisplay>(presents, closes); });
     ScriptedDevice device;
     TextScreen screen(device);
     if (first_screen_done) device.TypeLine("");
@@ -267,10 +263,8 @@ TEST(TitleScreens, AWindowThatGoesAwayCutsThemShort) {
 }
 
 TEST(TitleScreens, NoGraphicsWritesTheFailureLine) {
-  Settings settings;
-  settings.graphics = GraphicsMode::kOff;
   ShotWriter shots("");
-  Graph graph(settings, shots);
+  Graph graph(shots);  // no display
   ScriptedDevice device;
   TextScreen screen(device);
   EXPECT_EQ(ticketdraw::ShowTitleScreens(screen, graph), ticketdraw::TitleScreens::kNoGraphics);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/visible.h"
+
 namespace urok {
 namespace {
 
@@ -17,19 +19,7 @@ struct KeyCase {
   std::string bytes;
 };
 
-std::string Visible(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+using testing::Visible;
 
 class TerminalBytesTest : public ::testing::TestWithParam<KeyCase> {};
 

@@ -21,6 +21,7 @@
 #include "devices/window/tests/test_frames.h"
 #include "devices/window/tests/x_client.h"
 #include "devices/window/window_display.h"
+#include "testing/visible.h"
 #include "testing/xvfb_server.h"
 
 extern char** environ;
@@ -41,19 +42,7 @@ std::string SelfDirectory() {
   return self.substr(0, self.rfind('/') + 1);
 }
 
-std::string Visible(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+using testing::Visible;
 
 // Reads from fd until `want` bytes have come, end of file, or the deadline.
 std::string ReadFor(int fd, std::size_t want, bool* ended = nullptr) {

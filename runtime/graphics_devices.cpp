@@ -1,0 +1,29 @@
+#include "runtime/graphics_devices.h"
+
+#include "devices/png/png_display.h"
+#include "devices/window/window_display.h"
+
+namespace urok {
+
+DisplayOpener GraphicsDisplayFor(GraphicsMode mode, DisplayOpener open_window) {
+  switch (mode) {
+    case GraphicsMode::kOff:
+      return {};
+    case GraphicsMode::kPng:
+      return [] { return std::unique_ptr<GraphicsDisplay>(std::make_unique<PngDisplay>()); };
+    case GraphicsMode::kAuto:
+    case GraphicsMode::kWindow:
+      break;
+  }
+  if (open_window) return open_window;
+  return [] { return OpenWindowDisplay(); };
+}
+
+bool SaveGraphicsShot(const IndexedFrame& frame, const std::string& path) { return WritePng(frame, path); }
+
+std::unique_ptr<Graph> MakeGraph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window) {
+  return std::make_unique<Graph>(shots, GraphicsDisplayFor(settings.graphics, std::move(open_window)),
+                                 SaveGraphicsShot);
+}
+
+}  // namespace urok

@@ -1,0 +1,36 @@
+// Graphics shown over a text program's screen, as on a PC where the graphics
+// mode takes the whole monitor.
+#pragma once
+
+#include "graphics/graph.h"
+#include "screen/text_screen.h"
+
+namespace urok {
+
+// Thrown out of a wait of the text screen when the graphics display has gone
+// away by itself (its viewer died): waiting on would leave the user at a
+// blank terminal with nothing to answer.
+struct GraphicsLost {};
+
+// While it lives (and graph is active), the graphics frame is what the user
+// sees: it is shown before every wait of the text screen, the text screen
+// takes no shots, and keys typed in the graphics display go into the text
+// screen's keyboard stream. Start it after InitGraph succeeded and end it
+// before CloseGraph.
+class GraphicsOnTop final : public WaitObserver {
+ public:
+  GraphicsOnTop(TextScreen& screen, Graph& graph);
+  ~GraphicsOnTop() override;
+  GraphicsOnTop(const GraphicsOnTop&) = delete;
+  GraphicsOnTop& operator=(const GraphicsOnTop&) = delete;
+
+  void BeforeWait(bool keyboard) override;
+  bool TextVisible() const override { return !graph_.IsActive(); }
+
+ private:
+  TextScreen& screen_;
+  Graph& graph_;
+  int keys_ = -1;
+};
+
+}  // namespace urok
