@@ -43,7 +43,11 @@ const FillPattern& PatternOf(FillStyle style) { return kPatterns[static_cast<std
 Graph::Graph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window)
     : mode_(settings.graphics),
       shots_(shots),
-      open_window_(open_window ? std::move(open_window) : DisplayOpener([] { return OpenWindowDisplay(); })),
+      open_window_(open_window ? std::move(open_window) : DisplayOpener([fullscreen = settings.fullscreen] {
+        WindowOptions options;
+        options.fullscreen = fullscreen;
+        return OpenWindowDisplay(options);
+      })),
       frame_(std::make_unique<IndexedFrame>()),
       exceptions_at_start_(std::uncaught_exceptions()) {}
 

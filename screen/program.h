@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "graphics/display.h"
 #include "journal/recorder.h"
 #include "platform/settings.h"
 #include "platform/shots.h"
@@ -25,11 +27,18 @@ struct ProgramContext {
   std::optional<TextScreen> screen;
   // The results journal (UROK_RESULTS); records nothing when it is unset.
   journal::Recorder journal;
+  // Where the run's graphics is shown when it is to be a window: the text
+  // screen's own window when the text is in one (one window per run), else
+  // empty (graphics opens a window of its own).
+  std::function<std::unique_ptr<GraphicsDisplay>()> graphics_window;
 };
 
-// The display UROK_TEXT asks for: the terminal when standard input and output
-// are terminals that can place the cursor, otherwise the headless dump.
-std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings);
+// The display UROK_TEXT asks for. Unset: the terminal when standard input and
+// output are terminals (the dump when the terminal cannot place the cursor),
+// otherwise a desktop window when one opens, otherwise the headless dump.
+// UROK_TEXT=window insists on the window: nullptr, with the reason in why_not,
+// when it cannot open.
+std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, std::string* why_not = nullptr);
 
 // Starts the text screen service and runs the program's flow. Returns 0 when
 // the flow returns, or the code it ended with (255 after Ctrl-Break); 74 in

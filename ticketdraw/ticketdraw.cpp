@@ -238,7 +238,7 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
 
 void Run(ProgramContext& context, bool& window_lost) {
   TextScreen& screen = *context.screen;
-  Graph graph(context.settings, context.shots);
+  Graph graph(context.settings, context.shots, context.graphics_window);
   const TitleScreens titles = ShowTitleScreens(screen, graph);
   if (titles == TitleScreens::kNoGraphics) return;
   window_lost = titles == TitleScreens::kWindowLost;
