@@ -44,14 +44,18 @@ bool AnyBlinking(const ScreenImage& image) {
 }
 
 void TextPixelsToArgb(const TextPixels& text, void* pixels, std::size_t pitch) {
+  TextRowsToArgb(text, 0, TextPixels::kHeight, pixels, pitch);
+}
+
+void TextRowsToArgb(const TextPixels& text, int y0, int height, void* pixels, std::size_t pitch) {
   std::array<std::uint32_t, 16> argb{};
   for (std::size_t i = 0; i < argb.size(); ++i) {
     const Rgb c = kPcPalette[i];
     argb[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
   }
   auto* row = static_cast<unsigned char*>(pixels);
-  const std::uint8_t* src = text.pixels.data();
-  for (int y = 0; y < TextPixels::kHeight; ++y, row += pitch, src += TextPixels::kWidth) {
+  const std::uint8_t* src = text.pixels.data() + static_cast<std::size_t>(y0) * TextPixels::kWidth;
+  for (int y = 0; y < height; ++y, row += pitch, src += TextPixels::kWidth) {
     std::uint32_t line[TextPixels::kWidth];
     for (int x = 0; x < TextPixels::kWidth; ++x) line[x] = argb[src[x] & 15];
     std::memcpy(row, line, sizeof line);

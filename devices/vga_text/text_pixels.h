@@ -63,5 +63,7 @@ void RenderCell(const ScreenImage& image, int column, int row, const TextPhase& 
 // The pixels in the standard PC palette as 32-bit 0xAARRGGBB words (full
 // alpha; the layout of an ARGB8888 texture), rows `pitch` bytes apart.
 void TextPixelsToArgb(const TextPixels& text, void* pixels, std::size_t pitch);
+// The same for the pixel rows y .. y + height - 1 only; `pixels` is where row y goes.
+void TextRowsToArgb(const TextPixels& text, int y, int height, void* pixels, std::size_t pitch);
 
 }  // namespace urok

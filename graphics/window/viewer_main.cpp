@@ -155,6 +155,8 @@ class Viewer {
     SDL_SetWindowMinimumSize(window_, size.width, size.height);
     renderer_ = CreateRenderer(driver == "x11");
     if (renderer_ == nullptr) FailToOpen(std::string("SDL_CreateRenderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Whole multiples only, each picture pixel a sharp square, black bars around.
     SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -210,10 +212,7 @@ class Viewer {
         if (SDL_WaitEventTimeout(&event, wait)) Handle(event);
       }
       while (SDL_PollEvent(&event)) Handle(event);
-      if (mode_ == view::kTextMode) {
-        const TextPhase phase = PhaseAt(NowMs(), cursor_wanted_);
-        if (phase.blink_on != phase_.blink_on || phase.cursor_on != phase_.cursor_on) Upload();
-      }
+      if (mode_ == view::kTextMode) UpdatePhase();
       if (redraw_) Render();
     }
   }
@@ -379,6 +378,46 @@ class Viewer {
     redraw_ = true;
   }
 
+  // At a blink or cursor edge only the blinking cells and the cursor's cell
+  // change: they are drawn again, and only their rows of the texture are
+  // replaced.
+  void UpdatePhase() {
+    const TextPhase phase = PhaseAt(NowMs(), cursor_wanted_);
+    const bool blink_changed = phase.blink_on != phase_.blink_on;
+    const bool cursor_changed = phase.cursor_on != phase_.cursor_on;
+    if (!blink_changed && !cursor_changed) return;
+    phase_ = phase;
+    const ScreenImage& text = shared_->slots[front_].text;
+    bool band_drawn = false;
+    for (int row = 0; row < ScreenImage::kRows; ++row) {
+      bool row_changed = false;
+      for (int column = 0; column < ScreenImage::kColumns; ++column) {
+        const bool changes = (blink_changed && (text.at(column, row).attr & 0x80) != 0) ||
+                             (cursor_changed && column == text.cursor_x && row == text.cursor_y);
+        if (!changes) continue;
+        RenderCell(text, column, row, phase, *text_pixels_);
+        row_changed = true;
+      }
+      if (!row_changed) continue;
+      const SDL_Rect band{0, row * TextPixels::kCellHeight, TextPixels::kWidth, TextPixels::kCellHeight};
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(text_texture_, &band, &pixels, &pitch) != 0) continue;
+      TextRowsToArgb(*text_pixels_, band.y, band.h, pixels, static_cast<std::size_t>(pitch));
+      SDL_UnlockTexture(text_texture_);
+      // The software renderer draws into the window's own pixels, which keep
+      // what was drawn: copying the changed band is enough, where another
+      // renderer draws the whole picture again.
+      if (software_ && !redraw_) {
+        SDL_RenderCopy(renderer_, text_texture_, &band, &band);
+        band_drawn = true;
+      } else {
+        redraw_ = true;
+      }
+    }
+    if (band_drawn && !redraw_) SDL_RenderPresent(renderer_);
+  }
+
   void Render() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -417,6 +456,7 @@ class Viewer {
   bool blinking_ = false;        // the text screen has blinking cells
   bool cursor_wanted_ = false;   // the program waits for a key: the cursor blinks
   TextPhase phase_;              // the phase the text texture was drawn in
+  bool software_ = false;        // the renderer draws into the window's pixels
   Uint32 command_event_ = 0;
   std::uint32_t front_ = view::SharedFrames::kViewerSlot;
   int keys_fd_ = view::kKeysFd;  // -1 once the program has left
