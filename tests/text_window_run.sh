@@ -46,10 +46,6 @@ done
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 unset WAYLAND_DISPLAY UROK_TEXT UROK_GRAPHICS UROK_SHOTS UROK_RESULTS UROK_FULLSCREEN
 export UROK_AUDIO=off UROK_FAST=1
-# A Ukrainian keyboard, as in the lab: the Cyrillic letters, digits, space
-# and Enter have keys of their own, so xdotool types them without remapping
-# a key for each (a remapped key can be read after it is mapped back).
-setxkbmap -layout ua || fail "cannot set the Ukrainian keyboard layout"
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 
@@ -92,9 +88,28 @@ wait_colour() {
   done
   return 1
 }
+# Types one key at a time, each once the one before shows on the screen.
+# xdotool puts a letter the keyboard lacks on a spare key for the moment of
+# the press and maps the key back right after; a window that reads the press
+# after that finds another letter or none. A key that does not show is
+# therefore typed once more (the result screen shows whether the surname
+# came through whole).
 type_keys() {
-  local text=$1 i
-  for ((i = 0; i < ${#text}; i++)); do xdotool type "${text:i:1}"; done
+  local text=$1 i try
+  for ((i = 0; i < ${#text}; i++)); do
+    for try in 1 2 3; do
+      grab "$work/before.png"
+      xdotool type --window "$window" "${text:i:1}"
+      for _ in $(seq 40); do
+        sleep 0.05
+        grab "$work/after.png"
+        # The echo, not the cursor: more than the cursor's 18 pixels changed.
+        [ "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" -gt 18 ] 2>/dev/null && continue 3
+      done
+      echo "the key ${text:i:1} did not show (try $try)"
+    done
+    fail "the key ${text:i:1} did not show"
+  done
 }
 wait_end() {
   for _ in $(seq 300); do
@@ -225,7 +240,8 @@ xdotool key Return
 sleep 0.5
 xdotool key Return
 sleep 0.5
-type_keys "н"
+# The answer's echo is grey on grey: typed without looking.
+xdotool type n
 xdotool key Return
 wait_end "$pid" || fail "ticketdraw did not end"
 [ "$code" = 0 ] || fail "ticketdraw exit code $code: $(cat "$work/err")"
