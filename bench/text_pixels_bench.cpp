@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "devices/vga_text/text_pixels.h"
 
@@ -31,6 +32,23 @@ void BM_RenderWholeTextScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderWholeTextScreen)->Unit(benchmark::kMicrosecond);
+
+// One text frame as the window's viewer makes it: drawn in colour indices and
+// turned into the texture's 32-bit pixels.
+void BM_TextFrameToTexture(benchmark::State& state) {
+  const urok::ScreenImage image = BusyScreen();
+  auto out = std::make_unique<urok::TextPixels>();
+  std::vector<std::uint32_t> texture(urok::TextPixels::kWidth * urok::TextPixels::kHeight);
+  bool blink = true;
+  for (auto _ : state) {
+    urok::RenderText(image, urok::TextPhase{blink, true}, *out);
+    urok::TextPixelsToArgb(*out, texture.data(), urok::TextPixels::kWidth * 4);
+    benchmark::DoNotOptimize(texture.data());
+    benchmark::ClobberMemory();
+    blink = !blink;
+  }
+}
+BENCHMARK(BM_TextFrameToTexture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

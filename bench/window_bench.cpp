@@ -94,6 +94,29 @@ void BM_OpenWindowDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWindowDisplay)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same for the text screen: the window opened at 720x400, the first text
+// screen handed over, closed. Against BM_OpenWindowDisplay.
+void BM_OpenTextWindow(benchmark::State& state) {
+  if (!PrivateDisplay(state)) return;
+  urok::WindowOptions options;
+  options.title = "urok-window-bench-text";
+  options.start_timeout_ms = 20000;
+  options.start = urok::WindowStart::kText;
+  urok::ScreenImage screen;
+  for (int x = 0; x < urok::ScreenImage::kColumns; ++x) screen.at(x, 12) = urok::Cell{'A', 0x1E};
+  for (auto _ : state) {
+    std::string why;
+    auto session = urok::WindowSession::Open(options, &why);
+    if (!session) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    session->ShowText(screen, true);
+    session->Close();
+  }
+}
+BENCHMARK(BM_OpenTextWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The same window opened directly with SDL in this process: video start,
 // window, renderer, texture, one frame shown, all closed again. Argument 1:
 // the software renderer on the X framebuffer, as the viewer uses it; 0: SDL's

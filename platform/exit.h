@@ -21,6 +21,7 @@ inline constexpr int kExitInputEnded = 2;  // piped input ended while waiting fo
 inline constexpr int kExitOutputFailed = 74;  // the screen, a message or a shot could not be written
 inline constexpr int kExitSoftware = 70;   // an unexpected exception: a fault of the program itself
 inline constexpr int kExitBreak = 255;     // Ctrl-Break
+inline constexpr int kExitNoWindow = 1;    // the window UROK_TEXT asks for cannot open
 
 // The program's output to standard output was lost (`error` is the errno of
 // the failed write, 0 if unknown): says so in one line on standard error and

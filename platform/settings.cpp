@@ -85,8 +85,9 @@ Settings Settings::Read(const Lookup& lookup, std::vector<std::string>& errors) 
   static constexpr Choice<AudioMode> kAudio[] = {{"sdl", AudioMode::kSdl}, {"off", AudioMode::kOff}};
   ReadChoice("UROK_AUDIO", env("UROK_AUDIO"), kAudio, s.audio, errors);
 
-  static constexpr Choice<bool> kFast[] = {{"1", true}, {"0", false}};
-  ReadChoice("UROK_FAST", env("UROK_FAST"), kFast, s.fast, errors);
+  static constexpr Choice<bool> kOnOff[] = {{"1", true}, {"0", false}};
+  ReadChoice("UROK_FAST", env("UROK_FAST"), kOnOff, s.fast, errors);
+  ReadChoice("UROK_FULLSCREEN", env("UROK_FULLSCREEN"), kOnOff, s.fullscreen, errors);
 
   const auto seed = env("UROK_SEED");
   if (!seed.empty()) {

@@ -27,6 +27,7 @@ struct Settings {
   AudioMode audio = AudioMode::kAuto;           // UROK_AUDIO
   bool no_color = false;                        // NO_COLOR set and not empty
   std::string results;                          // UROK_RESULTS; empty: nothing is recorded
+  bool fullscreen = false;                      // UROK_FULLSCREEN=1: the window opens full screen
 
   // Looks up one variable; nullptr when it is not set.
   using Lookup = std::function<const char*(const char*)>;

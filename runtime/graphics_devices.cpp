@@ -5,8 +5,8 @@
 
 namespace urok {
 
-DisplayOpener GraphicsDisplayFor(GraphicsMode mode, DisplayOpener open_window) {
-  switch (mode) {
+DisplayOpener GraphicsDisplayFor(const Settings& settings, DisplayOpener open_window) {
+  switch (settings.graphics) {
     case GraphicsMode::kOff:
       return {};
     case GraphicsMode::kPng:
@@ -16,13 +16,17 @@ DisplayOpener GraphicsDisplayFor(GraphicsMode mode, DisplayOpener open_window) {
       break;
   }
   if (open_window) return open_window;
-  return [] { return OpenWindowDisplay(); };
+  return [fullscreen = settings.fullscreen] {
+    WindowOptions options;
+    options.fullscreen = fullscreen;
+    return OpenWindowDisplay(options);
+  };
 }
 
 bool SaveGraphicsShot(const IndexedFrame& frame, const std::string& path) { return WritePng(frame, path); }
 
 std::unique_ptr<Graph> MakeGraph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window) {
-  return std::make_unique<Graph>(shots, GraphicsDisplayFor(settings.graphics, std::move(open_window)),
+  return std::make_unique<Graph>(shots, GraphicsDisplayFor(settings, std::move(open_window)),
                                  SaveGraphicsShot);
 }
 

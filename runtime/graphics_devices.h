@@ -13,8 +13,8 @@ namespace urok {
 // Opens the display UROK_GRAPHICS asks for when graphics starts: frames kept
 // in memory for the shots (png), the desktop window (window, and by default
 // when it opens), or none (off). `open_window` opens the window; by default
-// the viewer process.
-DisplayOpener GraphicsDisplayFor(GraphicsMode mode, DisplayOpener open_window = {});
+// a viewer process of its own, full screen with UROK_FULLSCREEN=1.
+DisplayOpener GraphicsDisplayFor(const Settings& settings, DisplayOpener open_window = {});
 
 // Writes a graphics shot: a 640x480 PNG file in the PC palette.
 bool SaveGraphicsShot(const IndexedFrame& frame, const std::string& path);

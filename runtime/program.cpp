@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
+#include "devices/dump/dump_device.h"
+#include "devices/terminal/terminal_device.h"
+#include "devices/vga_text/text_png.h"
+#include "devices/window/window_text_device.h"
 #include "platform/exit.h"
 #include "platform/std_streams.h"
 #include "runtime/graphics_devices.h"
-#include "devices/dump/dump_device.h"
-#include "devices/terminal/terminal_device.h"
 
 namespace urok {
 
@@ -16,19 +19,25 @@ ProgramContext::ProgramContext(Settings s)
     : settings(std::move(s)), shots(settings.shots_dir), journal(journal::OpenJournal(settings.results)) {}
 
 Graph& ProgramContext::graphics() {
-  if (!graph_) graph_ = MakeGraph(settings, shots);
+  if (!graph_) graph_ = MakeGraph(settings, shots, text_window_graphics_);
   return *graph_;
 }
 
 namespace {
 
-// The display UROK_TEXT asks for: the terminal when standard input and output
-// are terminals that can place the cursor, otherwise the headless dump.
-std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
-  // There is no text display in a desktop window: UROK_TEXT=window uses the
-  // terminal like the default does.
-  if (settings.text != TextMode::kDump) {
+// The display UROK_TEXT asks for. Unset: the terminal when standard input and
+// output are terminals (the dump when the terminal cannot place the cursor),
+// otherwise a desktop window when one opens, otherwise the headless dump.
+// UROK_TEXT=window insists on the window: nullptr, with the reason in why_not,
+// when it cannot open.
+std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, std::string& why_not) {
+  if (settings.text == TextMode::kWindow) return OpenWindowTextDevice(settings, &why_not);
+  if (settings.text == TextMode::kTerminal ||
+      (settings.text == TextMode::kAuto && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))) {
     if (auto terminal = OpenTerminalDevice(settings)) return terminal;
+  } else if (settings.text == TextMode::kAuto) {
+    // Started without a terminal (from a menu, a file manager): a window.
+    if (auto window = OpenWindowTextDevice(settings)) return window;
   }
   auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
   dump->CatchBreak();
@@ -48,9 +57,19 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
   {
     ProgramContext context(std::move(*settings));
     context.speaker = MakeSpeaker(context.settings);
-    context.device = OpenTextDevice(context.settings);
+    std::string why_not;
+    context.device = OpenTextDevice(context.settings, why_not);
+    if (!context.device) {
+      std::fprintf(stderr, "urok: UROK_TEXT=window: the window cannot open: %s\n", why_not.c_str());
+      return kExitNoWindow;
+    }
+    // Text in a window: the run's graphics shows in the same window.
+    auto* window = dynamic_cast<WindowTextDevice*>(context.device.get());
+    if (window) {
+      context.text_window_graphics_ = [window] { return window->session().Graphics(); };
+    }
     context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
-                                                              context.speaker.get()});
+                                                              context.speaker.get(), WriteTextPng});
     code = RunProgram(
         [&] {
           // Graphics ends with the flow, before the text screen: on the way
@@ -63,6 +82,9 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
           flow(context);
         },
         &signo);
+    // At a normal end the last screen stays in the window, as on the PC;
+    // Ctrl-Break (a closed window) and signals take the window with them.
+    if (window) window->KeepLastScreen(signo == 0 && code != kExitBreak);
     context.screen.reset();  // the last screen is shown or dumped
     // Ctrl-Break, a closed window, a signal or the end of the input left a
     // test unfinished: the teacher sees it was abandoned, with the counts so far.

@@ -29,14 +29,20 @@ struct ProgramContext {
   journal::Recorder journal;
 
   // The graphics service, on the display UROK_GRAPHICS asks for, made on the
-  // first call. It lives until the flow ends; while graphics is up over the
-  // text screen, see GraphicsOnTop (runtime/graphics_on_top.h).
+  // first call. When the text screen is in a window, graphics shows in that
+  // same window (one window per run). It lives until the flow ends; while
+  // graphics is up over the text screen, see GraphicsOnTop
+  // (runtime/graphics_on_top.h).
   Graph& graphics();
   // Ends the graphics service (the run does it when the flow ends, also on
   // the way out of an exception, so the display knows which way it ended).
   void EndGraphics() { graph_.reset(); }
 
  private:
+  friend int RunTextProgram(const std::function<void(ProgramContext&)>& flow);
+  // Opens the graphics face of the text screen's window; empty when the text
+  // is not in a window.
+  DisplayOpener text_window_graphics_;
   std::unique_ptr<Graph> graph_;
 };
 

@@ -140,6 +140,10 @@ void TextScreen::TakeShot() {
   file << ScreenText(image_);
   file.close();
   if (!file) options_.shots->NoteFailure(path);
+  if (options_.text_picture) {
+    const std::string picture = path.substr(0, path.size() - 3) + "png";
+    if (!options_.text_picture(image_, picture)) options_.shots->NoteFailure(picture);
+  }
 }
 
 void TextScreen::CheckBreak() {

@@ -34,6 +34,9 @@ struct TextScreenOptions {
   bool fast = false;               // Delay returns at once
   ShotWriter* shots = nullptr;     // a text shot at every keyboard wait and at the end
   Speaker* speaker = nullptr;      // nullptr: silent
+  // Also saves each text shot as a picture (NNN-text.png beside NNN-text.txt);
+  // false when it cannot be written. nullptr: text only.
+  bool (*text_picture)(const ScreenImage& image, const std::string& path) = nullptr;
 };
 
 class TextScreen {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "screen/text_device.h"
@@ -43,10 +44,26 @@ inline constexpr int kBlinkPeriodMs = 32 * 1000 / 70;
 inline constexpr int kCursorPeriodMs = 16 * 1000 / 70;
 TextPhase PhaseAt(std::int64_t ms, bool cursor_wanted);
 
+// The first moment after `ms` at which PhaseAt changes what a screen shows:
+// the next blink edge when `blinking` (some cell blinks), the next cursor
+// edge when `cursor_wanted`, the earlier of the two. -1 when nothing on the
+// screen changes with time, so a display showing it can sleep until the
+// screen itself changes.
+std::int64_t NextPhaseChange(std::int64_t ms, bool blinking, bool cursor_wanted);
+
+// True when some cell has the blink bit.
+bool AnyBlinking(const ScreenImage& image);
+
 // Draws the whole screen.
 void RenderText(const ScreenImage& image, const TextPhase& phase, TextPixels& out);
 
 // Draws one cell (0-based column and row); the rest of `out` is left alone.
 void RenderCell(const ScreenImage& image, int column, int row, const TextPhase& phase, TextPixels& out);
+
+// The pixels in the standard PC palette as 32-bit 0xAARRGGBB words (full
+// alpha; the layout of an ARGB8888 texture), rows `pitch` bytes apart.
+void TextPixelsToArgb(const TextPixels& text, void* pixels, std::size_t pitch);
+// The same for the pixel rows y .. y + height - 1 only; `pixels` is where row y goes.
+void TextRowsToArgb(const TextPixels& text, int y, int height, void* pixels, std::size_t pitch);
 
 }  // namespace urok

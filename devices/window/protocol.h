@@ -9,7 +9,9 @@
 //      opened;
 //   5  the write end of a pipe: the bytes of the keys typed in the window, as a
 //      terminal would send them. The program polls the read end.
-// argv[1] is the window title.
+// argv[1] is the window title, argv[2] the picture the window starts with
+// ("text" or "graphics"; graphics when absent) and argv[3], when "fullscreen",
+// opens it full screen.
 #pragma once
 
 #include <array>
@@ -17,6 +19,7 @@
 #include <cstdint>
 
 #include "graphics/frame.h"
+#include "screen/text_device.h"
 
 namespace urok::view {
 
@@ -38,6 +41,20 @@ inline constexpr char kFailed = 'X';
 // it died while the program still needed it.
 inline constexpr char kClosedByUser = 'Q';
 
+// What a slot holds: a graphics frame or a text screen, as a PC monitor shows
+// one video mode at a time. Only the part of the mode is written.
+inline constexpr std::uint32_t kGraphicsMode = 0;
+inline constexpr std::uint32_t kTextMode = 1;
+
+struct Picture {
+  std::uint32_t mode = kGraphicsMode;
+  // Text mode: the cursor is drawn (blinking) only while the program waits
+  // for a key; the viewer blinks it and the blinking cells by its own clock.
+  std::uint32_t cursor_wanted = 0;
+  ScreenImage text;
+  IndexedFrame frame;
+};
+
 // A triple buffer. The program owns one slot (it writes the next frame there),
 // the viewer owns one (it shows that one), and the third sits in `middle`.
 // Each side swaps its own slot with the middle one in a single atomic exchange,
@@ -56,7 +73,7 @@ struct SharedFrames {
   // Set by the program when it sends kNewFrame, cleared by the viewer before it
   // looks at `middle`: at most one notification byte is ever in flight.
   std::atomic<std::uint32_t> notify_pending{0};
-  std::array<IndexedFrame, 3> slots{};
+  std::array<Picture, 3> slots{};
 };
 
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free,

@@ -1,10 +1,15 @@
-// urok-view: the window of a graphics program.
+// urok-view: the window of a program.
 //
 // Started by the program (see window_display.cpp) with the descriptors
-// described in protocol.h. It shows the frames the program hands over, sends
-// back the keys typed in the window, and outlives the program when the program
-// ends with graphics still on, until the user closes the window or presses a
-// key.
+// described in protocol.h. It shows the pictures the program hands over (the
+// 80x25 text screen as a 720x400 VGA text mode, or the 640x480 graphics
+// frame), sends back the keys typed in the window, and outlives the program
+// when the program ends, until the user closes the window or presses a key.
+//
+// The text screen blinks here, by the viewer's own clock: the viewer sleeps
+// until the next blink or cursor edge or an event, and not at all by the clock
+// when nothing on the screen blinks, so the program itself can sleep in its
+// wait for a key.
 #include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,6 +29,7 @@
 #include <thread>
 
 #include "devices/pixels/frame_pixels.h"
+#include "devices/vga_text/text_pixels.h"
 #include "devices/window/linger.h"
 #include "devices/window/protocol.h"
 #include "devices/window/terminal_keys.h"
@@ -30,8 +37,18 @@
 namespace urok {
 namespace {
 
-constexpr int kWidth = IndexedFrame::kWidth;
-constexpr int kHeight = IndexedFrame::kHeight;
+// The size of a picture of each mode.
+struct ModeSize {
+  int width, height;
+};
+constexpr ModeSize kGraphicsSize{IndexedFrame::kWidth, IndexedFrame::kHeight};
+constexpr ModeSize kTextSize{TextPixels::kWidth, TextPixels::kHeight};
+constexpr ModeSize SizeOf(std::uint32_t mode) { return mode == view::kTextMode ? kTextSize : kGraphicsSize; }
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 // Room left for the title bar when choosing the first window size.
 constexpr int kDecorationAllowance = 48;
 
@@ -109,7 +126,8 @@ void AcceptDismissals(int listening) {
 
 class Viewer {
  public:
-  Viewer(view::SharedFrames* shared, const char* title) : shared_(shared), title_(title) {}
+  Viewer(view::SharedFrames* shared, const char* title, std::uint32_t mode, bool fullscreen)
+      : shared_(shared), title_(title), mode_(mode), fullscreen_(fullscreen) {}
 
   void Open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -129,27 +147,35 @@ class Viewer {
           folder, view::DisplayKey(driver, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
     }
 
-    // The largest whole multiple of 640x480 that fits on the desktop.
-    int scale = 1;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      scale = std::max(1, std::min(usable.w / kWidth, (usable.h - kDecorationAllowance) / kHeight));
-    }
-    window_ = SDL_CreateWindow(title_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-                               kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    const ModeSize size = SizeOf(mode_);
+    const int scale = FitScale(size);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width * scale,
+                               size.height * scale, flags);
     if (window_ == nullptr) FailToOpen(std::string("SDL_CreateWindow: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(window_, kWidth, kHeight);
+    if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+    SDL_SetWindowMinimumSize(window_, size.width, size.height);
     renderer_ = CreateRenderer(driver == "x11");
     if (renderer_ == nullptr) FailToOpen(std::string("SDL_CreateRenderer: ") + SDL_GetError());
-    // Whole multiples only, each frame pixel a sharp square, black bars around.
-    SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Whole multiples only, each picture pixel a sharp square, black bars around.
+    SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-    if (texture_ == nullptr) FailToOpen(std::string("SDL_CreateTexture: ") + SDL_GetError());
+    graphics_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          kGraphicsSize.width, kGraphicsSize.height);
+    text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      kTextSize.width, kTextSize.height);
+    if (graphics_texture_ == nullptr || text_texture_ == nullptr) {
+      FailToOpen(std::string("SDL_CreateTexture: ") + SDL_GetError());
+    }
 
-    // Black until the first frame (the slots start zeroed), drawn before the
-    // window appears so that it never flashes white.
-    Upload(shared_->slots[front_]);
+    // Black until the first picture (the slots start zeroed: a black frame,
+    // and a text screen of blanks on black), drawn before the window appears
+    // so that it never flashes white.
+    text_pixels_ = std::make_unique<TextPixels>();
+    Upload();
     Render();
     SDL_ShowWindow(window_);
     Render();
@@ -177,9 +203,19 @@ class Viewer {
     std::thread(ReadCommands, command_event_).detach();
     for (;;) {
       SDL_Event event;
-      if (!SDL_WaitEvent(&event)) Quit();
-      Handle(event);
+      // A text screen with blinking cells or a cursor wakes at its next edge;
+      // anything else sleeps until an event comes.
+      const std::int64_t edge = mode_ == view::kTextMode ? NextPhaseChange(NowMs(), blinking_, cursor_wanted_) : -1;
+      if (edge < 0) {
+        if (!SDL_WaitEvent(&event)) Quit();
+        Handle(event);
+      } else {
+        // One millisecond late rather than early, so the phase has changed.
+        const auto wait = static_cast<int>(std::max<std::int64_t>(0, edge - NowMs() + 1));
+        if (SDL_WaitEventTimeout(&event, wait)) Handle(event);
+      }
       while (SDL_PollEvent(&event)) Handle(event);
+      if (mode_ == view::kTextMode) UpdatePhase();
       if (redraw_) Render();
     }
   }
@@ -210,8 +246,7 @@ class Viewer {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        Upload(shared_->slots[front_]);
-        redraw_ = true;
+        Upload();
         break;
       case SDL_KEYDOWN: HandleKey(event.key); break;
       case SDL_TEXTINPUT:
@@ -288,22 +323,108 @@ class Viewer {
     shared_->notify_pending.store(0);
     if ((shared_->middle.load() & view::SharedFrames::kFresh) == 0) return;
     front_ = shared_->middle.exchange(front_) & view::SharedFrames::kSlotMask;
-    Upload(shared_->slots[front_]);
+    const view::Picture& picture = shared_->slots[front_];
+    const std::uint32_t mode = picture.mode == view::kTextMode ? view::kTextMode : view::kGraphicsMode;
+    if (mode == view::kTextMode) {
+      blinking_ = AnyBlinking(picture.text);
+      cursor_wanted_ = picture.cursor_wanted != 0;
+    }
+    if (mode != mode_) SwitchMode(mode);
+    Upload();
+  }
+
+  // The program changed between text and graphics: the picture changes size,
+  // and a window (not a full screen) changes size with it, keeping its scale
+  // as far as the desktop allows, as a monitor follows the video mode.
+  void SwitchMode(std::uint32_t mode) {
+    const ModeSize old_size = SizeOf(mode_);
+    const ModeSize size = SizeOf(mode);
+    mode_ = mode;
+    SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0) {
+      int w = 0;
+      int h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      const int scale = std::max(1, std::min({w / old_size.width, h / old_size.height, FitScale(size)}));
+      SDL_SetWindowMinimumSize(window_, std::min(kTextSize.width, kGraphicsSize.width),
+                               std::min(kTextSize.height, kGraphicsSize.height));
+      SDL_SetWindowSize(window_, size.width * scale, size.height * scale);
+      SDL_SetWindowMinimumSize(window_, size.width, size.height);
+    }
     redraw_ = true;
   }
 
-  void Upload(const IndexedFrame& frame) {
+  // The largest whole multiple of the size that fits on the desktop.
+  static int FitScale(const ModeSize& size) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return std::max(1, std::min(usable.w / size.width, (usable.h - kDecorationAllowance) / size.height));
+  }
+
+  // Puts the picture of the front slot into its texture, the text screen in
+  // its blink phase of now.
+  void Upload() {
+    const view::Picture& picture = shared_->slots[front_];
+    SDL_Texture* texture = mode_ == view::kTextMode ? text_texture_ : graphics_texture_;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    FrameToArgb(frame, pixels, static_cast<std::size_t>(pitch));
-    SDL_UnlockTexture(texture_);
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+    if (mode_ == view::kTextMode) {
+      phase_ = PhaseAt(NowMs(), cursor_wanted_);
+      RenderText(picture.text, phase_, *text_pixels_);
+      TextPixelsToArgb(*text_pixels_, pixels, static_cast<std::size_t>(pitch));
+    } else {
+      FrameToArgb(picture.frame, pixels, static_cast<std::size_t>(pitch));
+    }
+    SDL_UnlockTexture(texture);
+    redraw_ = true;
+  }
+
+  // At a blink or cursor edge only the blinking cells and the cursor's cell
+  // change: they are drawn again, and only their rows of the texture are
+  // replaced.
+  void UpdatePhase() {
+    const TextPhase phase = PhaseAt(NowMs(), cursor_wanted_);
+    const bool blink_changed = phase.blink_on != phase_.blink_on;
+    const bool cursor_changed = phase.cursor_on != phase_.cursor_on;
+    if (!blink_changed && !cursor_changed) return;
+    phase_ = phase;
+    const ScreenImage& text = shared_->slots[front_].text;
+    bool band_drawn = false;
+    for (int row = 0; row < ScreenImage::kRows; ++row) {
+      bool row_changed = false;
+      for (int column = 0; column < ScreenImage::kColumns; ++column) {
+        const bool changes = (blink_changed && (text.at(column, row).attr & 0x80) != 0) ||
+                             (cursor_changed && column == text.cursor_x && row == text.cursor_y);
+        if (!changes) continue;
+        RenderCell(text, column, row, phase, *text_pixels_);
+        row_changed = true;
+      }
+      if (!row_changed) continue;
+      const SDL_Rect band{0, row * TextPixels::kCellHeight, TextPixels::kWidth, TextPixels::kCellHeight};
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(text_texture_, &band, &pixels, &pitch) != 0) continue;
+      TextRowsToArgb(*text_pixels_, band.y, band.h, pixels, static_cast<std::size_t>(pitch));
+      SDL_UnlockTexture(text_texture_);
+      // The software renderer draws into the window's own pixels, which keep
+      // what was drawn: copying the changed band is enough, where another
+      // renderer draws the whole picture again.
+      if (software_ && !redraw_) {
+        SDL_RenderCopy(renderer_, text_texture_, &band, &band);
+        band_drawn = true;
+      } else {
+        redraw_ = true;
+      }
+    }
+    if (band_drawn && !redraw_) SDL_RenderPresent(renderer_);
   }
 
   void Render() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, mode_ == view::kTextMode ? text_texture_ : graphics_texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
     redraw_ = false;
   }
@@ -330,7 +451,15 @@ class Viewer {
   std::unique_ptr<view::LingerRegistry> registry_;  // null: no safe folder to register in
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* graphics_texture_ = nullptr;
+  SDL_Texture* text_texture_ = nullptr;
+  std::unique_ptr<TextPixels> text_pixels_;
+  std::uint32_t mode_;           // the picture shown: view::kTextMode or view::kGraphicsMode
+  bool fullscreen_;
+  bool blinking_ = false;        // the text screen has blinking cells
+  bool cursor_wanted_ = false;   // the program waits for a key: the cursor blinks
+  TextPhase phase_;              // the phase the text texture was drawn in
+  bool software_ = false;        // the renderer draws into the window's pixels
   Uint32 command_event_ = 0;
   std::uint32_t front_ = view::SharedFrames::kViewerSlot;
   int keys_fd_ = view::kKeysFd;  // -1 once the program has left
@@ -346,6 +475,8 @@ int main(int argc, char** argv) {
   // Writes to a program that has gone must fail, not kill the window.
   ::signal(SIGPIPE, SIG_IGN);
   const char* title = argc > 1 ? argv[1] : "urok";
+  const std::uint32_t mode = argc > 2 && std::string_view(argv[2]) == "text" ? view::kTextMode : view::kGraphicsMode;
+  const bool fullscreen = argc > 3 && std::string_view(argv[3]) == "fullscreen";
 
   void* map = ::mmap(nullptr, sizeof(view::SharedFrames), PROT_READ | PROT_WRITE, MAP_SHARED, view::kFramesFd, 0);
   if (map == MAP_FAILED) FailToOpen(std::string("mmap: ") + std::strerror(errno));
@@ -361,7 +492,7 @@ int main(int argc, char** argv) {
   ::setenv("SDL_VIDEO_X11_WMCLASS", title, 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", title, 0);
 
-  Viewer viewer(shared, title);
+  Viewer viewer(shared, title, mode, fullscreen);
   viewer.Open();
   viewer.Run();
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -137,27 +138,42 @@ void EndViewer(pid_t pid, int control, Clock::time_point deadline) {
   }
 }
 
-class WindowDisplay final : public GraphicsDisplay {
+class Session final : public WindowSession, public std::enable_shared_from_this<Session> {
  public:
-  WindowDisplay(pid_t pid, UniqueFd control, UniqueFd keys, view::SharedFrames* shared)
+  Session(pid_t pid, UniqueFd control, UniqueFd keys, view::SharedFrames* shared)
       : pid_(pid), control_(std::move(control)), keys_(std::move(keys)), shared_(shared) {}
 
-  WindowDisplay(const WindowDisplay&) = delete;
-  WindowDisplay& operator=(const WindowDisplay&) = delete;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
-  ~WindowDisplay() override {
-    if (!finished_) WindowDisplay::Close();
+  ~Session() override {
+    if (!finished_) Session::Close();
   }
 
-  void Present(const IndexedFrame& frame) override {
-    if (finished_ || viewer_gone_) return;
-    shared_->slots[slot_] = frame;
-    const std::uint32_t previous = shared_->middle.exchange(slot_ | view::SharedFrames::kFresh);
-    slot_ = previous & view::SharedFrames::kSlotMask;
-    if (shared_->notify_pending.exchange(1) == 0) Send(view::kNewFrame);
+  void ShowText(const ScreenImage& image, bool cursor_wanted) override {
+    text_ = image;
+    cursor_wanted_ = cursor_wanted;
+    if (!graphics_on_) PublishText();
   }
 
-  int InputFd() const override { return keys_.get(); }
+  void ShowGraphics(const IndexedFrame& frame) {
+    graphics_on_ = true;
+    Publish([&frame](view::Picture& slot) {
+      slot.mode = view::kGraphicsMode;
+      slot.frame = frame;
+    });
+  }
+
+  // Graphics ends: the text screen comes back as it was left.
+  void EndGraphics() {
+    if (!graphics_on_) return;
+    graphics_on_ = false;
+    PublishText();
+  }
+
+  std::unique_ptr<GraphicsDisplay> Graphics() override;
+
+  int KeysFd() const override { return keys_.get(); }
 
   bool Lost() override {
     if (finished_ || !control_) return false;
@@ -200,6 +216,33 @@ class WindowDisplay final : public GraphicsDisplay {
   }
 
  private:
+  // Copies a picture into the program's slot and hands it to the viewer.
+  template <typename Fill>
+  void Publish(Fill fill) {
+    if (finished_ || viewer_gone_) return;
+    fill(shared_->slots[slot_]);
+    const std::uint32_t previous = shared_->middle.exchange(slot_ | view::SharedFrames::kFresh);
+    slot_ = previous & view::SharedFrames::kSlotMask;
+    if (shared_->notify_pending.exchange(1) == 0) Send(view::kNewFrame);
+  }
+
+  void PublishText() {
+    // A text screen is presented before every wait; the same one again
+    // changes nothing the viewer shows.
+    if (published_text_ && published_cursor_ == cursor_wanted_ && published_.cells == text_.cells &&
+        published_.cursor_x == text_.cursor_x && published_.cursor_y == text_.cursor_y) {
+      return;
+    }
+    published_ = text_;
+    published_cursor_ = cursor_wanted_;
+    published_text_ = true;
+    Publish([this](view::Picture& slot) {
+      slot.mode = view::kTextMode;
+      slot.cursor_wanted = cursor_wanted_ ? 1 : 0;
+      slot.text = text_;
+    });
+  }
+
   // Reads what the viewer said on the control socket since start-up: only
   // that the user closed the window, or its end.
   void TakeWord() {
@@ -246,11 +289,54 @@ class WindowDisplay final : public GraphicsDisplay {
   UniqueFd keys_;
   view::SharedFrames* shared_;
   std::uint32_t slot_ = view::SharedFrames::kProgramSlot;
+  ScreenImage text_;           // the text screen as the program last showed it
+  bool cursor_wanted_ = false;
+  ScreenImage published_;      // the text screen the viewer has
+  bool published_cursor_ = false;
+  bool published_text_ = false;
+  bool graphics_on_ = false;
   bool viewer_gone_ = false;
   bool closed_by_user_ = false;
   bool lost_ = false;
   bool finished_ = false;
 };
+
+// Graphics in a session's window. `own_window`: a graphics program's window,
+// which graphics opens and ends; otherwise graphics borrows the window of the
+// run's text screen and gives it back when it ends.
+class GraphicsFace final : public GraphicsDisplay {
+ public:
+  GraphicsFace(std::shared_ptr<Session> session, bool own_window)
+      : session_(std::move(session)), own_window_(own_window) {}
+  ~GraphicsFace() override {
+    if (own_window_) session_->Close();
+  }
+  GraphicsFace(const GraphicsFace&) = delete;
+  GraphicsFace& operator=(const GraphicsFace&) = delete;
+
+  void Present(const IndexedFrame& frame) override { session_->ShowGraphics(frame); }
+  int InputFd() const override { return own_window_ ? session_->KeysFd() : -1; }
+  bool Lost() override { return session_->Lost(); }
+  void Close() override {
+    if (own_window_) {
+      session_->Close();
+    } else {
+      session_->EndGraphics();
+    }
+  }
+  // Borrowed: the picture stays on until the text display ends the run.
+  void Leave() override {
+    if (own_window_) session_->Leave();
+  }
+
+ private:
+  std::shared_ptr<Session> session_;
+  bool own_window_;
+};
+
+std::unique_ptr<GraphicsDisplay> Session::Graphics() {
+  return std::make_unique<GraphicsFace>(shared_from_this(), false);
+}
 
 // posix_spawn attributes and file actions, released on every path.
 struct SpawnSetup {
@@ -268,7 +354,7 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-std::unique_ptr<GraphicsDisplay> Open(const WindowOptions& options, std::string* why_not) {
+std::shared_ptr<Session> Open(const WindowOptions& options, std::string* why_not) {
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
     Fail(why_not, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     return nullptr;
@@ -375,7 +461,12 @@ std::unique_ptr<GraphicsDisplay> Open(const WindowOptions& options, std::string*
 
   std::string argv0 = viewer;
   std::string argv1 = title;
-  char* argv[] = {argv0.data(), argv1.data(), nullptr};
+  std::string argv2 = options.start == WindowStart::kText ? "text" : "graphics";
+  std::string argv3 = "fullscreen";
+  // A graphics window in a window needs only the title.
+  const bool plain = options.start == WindowStart::kGraphics && !options.fullscreen;
+  char* argv[] = {argv0.data(), argv1.data(), plain ? nullptr : argv2.data(),
+                  options.fullscreen ? argv3.data() : nullptr, nullptr};
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, viewer.c_str(), &setup.actions, &setup.attr, argv, environ);
   child_frames.reset();
@@ -396,7 +487,7 @@ std::unique_ptr<GraphicsDisplay> Open(const WindowOptions& options, std::string*
   char answer = 0;
   const int got = ReadByte(control.get(), answer, deadline);
   if (got == 1 && answer == view::kReady) {
-    return std::make_unique<WindowDisplay>(pid, std::move(control), std::move(keys), shared);
+    return std::make_shared<Session>(pid, std::move(control), std::move(keys), shared);
   }
 
   std::string reason;
@@ -422,10 +513,16 @@ std::unique_ptr<GraphicsDisplay> Open(const WindowOptions& options, std::string*
 
 }  // namespace
 
-std::unique_ptr<GraphicsDisplay> OpenWindowDisplay(const WindowOptions& options, std::string* why_not) {
-  return Open(options, why_not);
+std::shared_ptr<WindowSession> WindowSession::Open(const WindowOptions& options, std::string* why_not) {
+  return urok::Open(options, why_not);
 }
 
-std::unique_ptr<GraphicsDisplay> OpenWindowDisplay() { return Open(WindowOptions{}, nullptr); }
+std::unique_ptr<GraphicsDisplay> OpenWindowDisplay(const WindowOptions& options, std::string* why_not) {
+  auto session = urok::Open(options, why_not);
+  if (!session) return nullptr;
+  return std::make_unique<GraphicsFace>(std::move(session), true);
+}
+
+std::unique_ptr<GraphicsDisplay> OpenWindowDisplay() { return OpenWindowDisplay(WindowOptions{}, nullptr); }
 
 }  // namespace urok

@@ -10,8 +10,13 @@
 #include <string>
 
 #include "graphics/display.h"
+#include "screen/text_device.h"
 
 namespace urok {
+
+// The picture a window starts with, which sets its first size: 720x400 for
+// text, 640x480 for graphics (each scaled by a whole factor).
+enum class WindowStart { kGraphics, kText };
 
 struct WindowOptions {
   // The window title; empty: the name of the running program.
@@ -20,6 +25,38 @@ struct WindowOptions {
   std::string viewer;
   // How long to wait for the viewer to report its window open.
   int start_timeout_ms = 2000;
+  WindowStart start = WindowStart::kGraphics;
+  // Open the window full screen (UROK_FULLSCREEN=1).
+  bool fullscreen = false;
+};
+
+// One viewer window of a program run. A run whose text screen is in a window
+// shows its graphics in that same window: the text display and the graphics
+// display are two faces of one session, and the window switches between a
+// 720x400 text picture and a 640x480 graphics picture as a monitor switches
+// video modes.
+class WindowSession {
+ public:
+  // Opens the window (see OpenWindowDisplay for when that fails).
+  static std::shared_ptr<WindowSession> Open(const WindowOptions& options, std::string* why_not = nullptr);
+
+  virtual ~WindowSession() = default;
+  // Shows the text screen, unless graphics is on (then it is kept and shown
+  // when graphics ends). `cursor_wanted`: the program waits for a key, so the
+  // window blinks the cursor.
+  virtual void ShowText(const ScreenImage& image, bool cursor_wanted) = 0;
+  // The graphics face of the session, for a run whose text screen is in the
+  // window. Present switches the window to graphics; Close switches it back
+  // to the text screen; Leave keeps the picture for the end of the run. Its
+  // InputFd is -1: the window's keys already come through the text display.
+  virtual std::unique_ptr<GraphicsDisplay> Graphics() = 0;
+  // The non-blocking read end of the key pipe (see GraphicsDisplay::InputFd).
+  virtual int KeysFd() const = 0;
+  // True once the viewer went away by itself (see GraphicsDisplay::Lost).
+  virtual bool Lost() = 0;
+  // The window goes now / the last picture stays up (see OpenWindowDisplay).
+  virtual void Close() = 0;
+  virtual void Leave() = 0;
 };
 
 // Opens the window, or returns nullptr when no display can be opened: neither

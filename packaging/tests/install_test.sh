@@ -39,6 +39,8 @@ for prog in $programs; do
   [ -z "$out" ] || fail "desktop-file-validate $entry says: $out"
   grep -q '^Name\[uk\]=' "$entry" || fail "$entry has no Ukrainian name"
   grep -q '^Categories=Education;' "$entry" || fail "$entry is not in Education"
+  # Every program opens its own window, the text programs included.
+  grep -qx 'Terminal=false' "$entry" || fail "$entry asks for a terminal"
 done
 for f in libexec/urok/urok-view lib/urok/liburok_audio.so share/icons/hicolor/scalable/apps/urok.svg \
          share/doc/urok/README.md share/doc/urok/LICENSE; do

@@ -34,7 +34,8 @@ TEST(Settings, DefaultsWhenUnsetOrEmpty) {
   for (const auto& env : {std::map<std::string, std::string>{},
                           std::map<std::string, std::string>{{"UROK_TEXT", ""}, {"UROK_GRAPHICS", ""},
                                                              {"UROK_AUDIO", ""}, {"UROK_SEED", ""},
-                                                             {"UROK_FAST", ""}, {"UROK_SHOTS", ""}}}) {
+                                                             {"UROK_FAST", ""}, {"UROK_SHOTS", ""},
+                                                             {"UROK_FULLSCREEN", ""}}}) {
     const Read r = ReadFrom(env);
     EXPECT_TRUE(r.errors.empty());
     EXPECT_EQ(r.settings.text, TextMode::kAuto);
@@ -42,6 +43,7 @@ TEST(Settings, DefaultsWhenUnsetOrEmpty) {
     EXPECT_EQ(r.settings.audio, AudioMode::kAuto);
     EXPECT_FALSE(r.settings.seed.has_value());
     EXPECT_FALSE(r.settings.fast);
+    EXPECT_FALSE(r.settings.fullscreen);
     EXPECT_TRUE(r.settings.shots_dir.empty());
   }
 }
@@ -61,6 +63,8 @@ TEST(Settings, ValidValues) {
   EXPECT_EQ(ReadFrom({{"UROK_TEXT", "window"}}).settings.text, TextMode::kWindow);
   EXPECT_EQ(ReadFrom({{"UROK_GRAPHICS", "off"}}).settings.graphics, GraphicsMode::kOff);
   EXPECT_FALSE(ReadFrom({{"UROK_FAST", "0"}}).settings.fast);
+  EXPECT_TRUE(ReadFrom({{"UROK_FULLSCREEN", "1"}}).settings.fullscreen);
+  EXPECT_FALSE(ReadFrom({{"UROK_FULLSCREEN", "0"}}).settings.fullscreen);
 }
 
 // Each invalid value is refused with a message that names the variable; none
@@ -75,7 +79,8 @@ TEST(Settings, InvalidValuesAreRefused) {
       {"UROK_SEED", " 5"},       {"UROK_SEED", "5 "},                   {"UROK_SEED", "0x10"},
       {"UROK_SEED", "1.5"},      {"UROK_TEXT", "bogus"},                {"UROK_TEXT", "Dump"},
       {"UROK_GRAPHICS", "bogus"}, {"UROK_GRAPHICS", "x11"},             {"UROK_AUDIO", "bogus"},
-      {"UROK_FAST", "yes"},      {"UROK_FAST", "2"},
+      {"UROK_FAST", "yes"},      {"UROK_FAST", "2"},                    {"UROK_FULLSCREEN", "yes"},
+      {"UROK_FULLSCREEN", "true"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);

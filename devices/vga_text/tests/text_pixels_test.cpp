@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "devices/vga_text/font8x16.h"
+#include "graphics/frame.h"
 
 namespace urok {
 namespace {
@@ -107,6 +111,69 @@ TEST(TextPixels, CursorIsAnUnderlineOnRows14And15) {
   std::set<std::uint8_t> colours(px.pixels.begin() + 2 * kH * TextPixels::kWidth,
                                  px.pixels.begin() + 3 * kH * TextPixels::kWidth);
   EXPECT_EQ(colours.count(0x0E), 0u);
+}
+
+// When a display showing the screen must wake next: at the next blink edge,
+// the next cursor edge, the earlier of both, or never.
+TEST(TextPixels, NextPhaseChangeIsTheNextEdgeOfWhatMoves) {
+  constexpr std::int64_t b = kBlinkPeriodMs;
+  constexpr std::int64_t c = kCursorPeriodMs;
+  const struct {
+    std::int64_t ms;
+    bool blinking, cursor;
+    std::int64_t next;
+  } cases[] = {
+      {0, false, false, -1},
+      {123456, false, false, -1},
+      {0, true, false, b / 2},
+      {b / 2 - 1, true, false, b / 2},
+      {b / 2, true, false, b},
+      {b * 7 + 3, true, false, b * 7 + b / 2},
+      {0, false, true, c / 2},
+      {c / 2, false, true, c},
+      {c * 5 + c / 2 + 1, false, true, c * 6},
+      {0, true, true, c / 2},
+      {b / 2 - 1, true, true, b / 2},  // 227: the blink edge comes first (228)
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.ms << " blinking " << k.blinking << " cursor " << k.cursor);
+    const std::int64_t next = NextPhaseChange(k.ms, k.blinking, k.cursor);
+    EXPECT_EQ(next, k.next);
+    if (next < 0) continue;
+    // Nothing changes before it, and something changes at it.
+    const TextPhase now = PhaseAt(k.ms, k.cursor);
+    const TextPhase before = PhaseAt(next - 1, k.cursor);
+    const TextPhase at = PhaseAt(next, k.cursor);
+    EXPECT_TRUE(before.blink_on == now.blink_on && before.cursor_on == now.cursor_on);
+    EXPECT_TRUE((k.blinking && at.blink_on != now.blink_on) || (k.cursor && at.cursor_on != now.cursor_on));
+  }
+}
+
+TEST(TextPixels, AnyBlinkingLooksAtTheBlinkBit) {
+  ScreenImage image;
+  EXPECT_FALSE(AnyBlinking(image));
+  image.at(79, 24) = Cell{' ', 0x8F};
+  EXPECT_TRUE(AnyBlinking(image));
+  image.at(79, 24) = Cell{'A', 0x7F};
+  EXPECT_FALSE(AnyBlinking(image));
+}
+
+TEST(TextPixels, ArgbUsesThePcPaletteWithFullAlpha) {
+  auto px = std::make_unique<TextPixels>();
+  for (std::size_t i = 0; i < px->pixels.size(); ++i) px->pixels[i] = static_cast<std::uint8_t>(i % 16);
+  // A pitch wider than a row: the bytes between rows are left alone.
+  constexpr std::size_t kPitch = TextPixels::kWidth * 4 + 16;
+  std::vector<std::uint8_t> out(kPitch * TextPixels::kHeight, 0xAB);
+  TextPixelsToArgb(*px, out.data(), kPitch);
+  for (int y = 0; y < TextPixels::kHeight; y += 37) {
+    for (int x = 0; x < TextPixels::kWidth; ++x) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, out.data() + y * kPitch + static_cast<std::size_t>(x) * 4, 4);
+      const Rgb c = kPcPalette[px->at(x, y)];
+      ASSERT_EQ(word, 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b) << x << "," << y;
+    }
+    EXPECT_EQ(out[y * kPitch + TextPixels::kWidth * 4], 0xAB);
+  }
 }
 
 TEST(TextPixels, PhasesFollowThePcRates) {
