@@ -8,6 +8,9 @@
 #include "platform/std_streams.h"
 #include "screen/dump_device.h"
 #include "screen/terminal_device.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser.h"
+#endif
 
 namespace urok {
 
@@ -15,6 +18,11 @@ ProgramContext::ProgramContext(Settings s)
     : settings(std::move(s)), shots(settings.shots_dir), journal(journal::OpenJournal(settings.results)) {}
 
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
+#ifdef __EMSCRIPTEN__
+  // In a web page the page is the display, whatever UROK_TEXT says.
+  (void)settings;
+  return web::OpenTextDevice();
+#else
   // There is no text display in a desktop window: UROK_TEXT=window uses the
   // terminal like the default does.
   if (settings.text != TextMode::kDump) {
@@ -23,6 +31,7 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
   auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
   dump->CatchBreak();
   return dump;
+#endif
 }
 
 int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
@@ -35,7 +44,11 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
   std::string journal_report;
   {
     ProgramContext context(std::move(*settings));
+#ifdef __EMSCRIPTEN__
+    context.speaker = web::MakeSpeaker();  // the page's Web Audio
+#else
     context.speaker = MakeSpeaker(context.settings);
+#endif
     context.device = OpenTextDevice(context.settings);
     context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
                                                               context.speaker.get()});

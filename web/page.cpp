@@ -1,0 +1,139 @@
+#include "web/page.h"
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+// Implemented by the page (page_imports.js).
+extern "C" {
+void urok_js_paint(const void* rgba, int width, int height);
+void urok_js_mirror(const char* utf8_text);
+void urok_js_blinking(int blinking);
+void urok_js_wait(double timeout_ms);  // suspends the program (Asyncify)
+int urok_js_take_key(char* buffer, int capacity);
+}
+
+namespace urok::web {
+namespace {
+
+// A colour of the PC palette as one RGBA word in memory order (little-endian).
+std::uint32_t Rgba(const Rgb& c) {
+  return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
+         static_cast<std::uint32_t>(c.b) << 16 | 0xFF000000u;
+}
+
+const std::array<std::uint32_t, 16>& RgbaPalette() {
+  static const std::array<std::uint32_t, 16> palette = [] {
+    std::array<std::uint32_t, 16> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = Rgba(kPcPalette[i]);
+    return p;
+  }();
+  return palette;
+}
+
+}  // namespace
+
+bool HasBlinkingCell(const ScreenImage& image) {
+  return std::any_of(image.cells.begin(), image.cells.end(), [](const Cell& c) { return (c.attr & 0x80) != 0; });
+}
+
+Page& Page::Get() {
+  static Page page;
+  return page;
+}
+
+std::int64_t Page::NowMs() const { return static_cast<std::int64_t>(emscripten_get_now()); }
+
+void Page::ShowText(const ScreenImage& image, TextPhase phase) {
+  const bool blinks = HasBlinkingCell(image);
+  if (!blinks) phase.blink_on = true;  // a screen without blinking cells looks the same in both phases
+  const bool same = text_shown_ && image.cells == text_.cells && image.cursor_x == text_.cursor_x &&
+                    image.cursor_y == text_.cursor_y && phase.blink_on == text_phase_.blink_on &&
+                    phase.cursor_on == text_phase_.cursor_on;
+  const bool text_changed = !text_shown_ || image.cells != text_.cells;
+  text_ = image;
+  text_phase_ = phase;
+  text_blinks_ = blinks;
+  if (text_changed) {
+    std::string text = ScreenText(image);
+    if (text != mirror_) {
+      mirror_ = std::move(text);
+      urok_js_mirror(mirror_.c_str());
+    }
+  }
+  if (graphics_on_top_) return;
+  if (!same) PaintText();
+}
+
+void Page::PaintText() {
+  RenderText(text_, text_phase_, pixels_);
+  rgba_.resize(pixels_.pixels.size());
+  const auto& palette = RgbaPalette();
+  for (std::size_t i = 0; i < pixels_.pixels.size(); ++i) rgba_[i] = palette[pixels_.pixels[i] & 15];
+  urok_js_paint(rgba_.data(), TextPixels::kWidth, TextPixels::kHeight);
+  text_shown_ = true;
+}
+
+void Page::ShowGraphics(const IndexedFrame& frame) {
+  const std::size_t size = frame.pixels.size() + 1;
+  if (graphics_on_top_ && last_frame_.size() == size && last_frame_.back() == frame.background &&
+      std::memcmp(last_frame_.data(), frame.pixels.data(), frame.pixels.size()) == 0) {
+    return;  // the same picture is up already
+  }
+  last_frame_.assign(frame.pixels.begin(), frame.pixels.end());
+  last_frame_.push_back(frame.background);
+  graphics_on_top_ = true;
+  text_shown_ = false;
+  rgba_.resize(frame.pixels.size());
+  auto palette = RgbaPalette();
+  palette[0] = palette[frame.background & 15];
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) rgba_[i] = palette[frame.pixels[i] & 15];
+  urok_js_paint(rgba_.data(), IndexedFrame::kWidth, IndexedFrame::kHeight);
+}
+
+void Page::EndGraphics() {
+  if (!graphics_on_top_) return;
+  graphics_on_top_ = false;
+  last_frame_.clear();
+  PaintText();
+}
+
+void Page::EndText(const ScreenImage& image) {
+  ShowText(image, PhaseAt(NowMs(), false));
+  urok_js_blinking(text_blinks_ && !graphics_on_top_ ? 1 : 0);
+}
+
+void Page::Blink(std::int64_t ms) {
+  if (!text_shown_ || graphics_on_top_ || !text_blinks_) return;
+  ShowText(text_, PhaseAt(ms, false));
+}
+
+void Page::WaitForKey(std::int64_t timeout_ms) { urok_js_wait(static_cast<double>(timeout_ms)); }
+
+bool Page::TakeKey(std::string& bytes) {
+  char buffer[64];
+  const int n = urok_js_take_key(buffer, static_cast<int>(sizeof buffer));
+  if (n <= 0) return false;
+  bytes.assign(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+int Page::KeyPipe() {
+  if (pipe_[0] < 0 && ::pipe(pipe_) == 0) {
+    ::fcntl(pipe_[0], F_SETFL, O_NONBLOCK);
+  }
+  return pipe_[0];
+}
+
+void Page::PumpKeysToPipe() {
+  if (pipe_[1] < 0) return;
+  std::string bytes;
+  while (TakeKey(bytes)) {
+    if (::write(pipe_[1], bytes.data(), bytes.size()) < 0) break;
+  }
+}
+
+}  // namespace urok::web
