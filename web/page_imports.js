@@ -11,12 +11,14 @@ mergeInto(LibraryManager.library, {
     Module.urokPage.blinking(blinking !== 0);
   },
   // Suspends the program until a key is queued or timeout_ms passes (-1: no
-  // limit); returns at once when a key is queued already.
+  // limit); returns at once when a key is queued already. Every call goes
+  // through handleSleep: when the program resumes, this same call is made
+  // again to end the resume, and by then the key that woke it is queued.
   urok_js_wait__deps: ['$Asyncify'],
   urok_js_wait: function (timeout_ms) {
-    if (Module.urokPage.hasKey()) return;
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.urokPage.sleep(timeout_ms, wakeUp);
+      if (Module.urokPage.hasKey()) wakeUp();
+      else Module.urokPage.sleep(timeout_ms, wakeUp);
     });
   },
   urok_js_take_key: function (buffer, capacity) {
