@@ -10,6 +10,8 @@
 // Implemented by the page (page_imports.js).
 extern "C" {
 void urok_js_paint(const void* rgba, int width, int height);
+// Repaints only the rectangle x, y, w, h of the picture.
+void urok_js_paint_rect(const void* rgba, int width, int height, int x, int y, int w, int h);
 void urok_js_mirror(const char* utf8_text);
 void urok_js_blinking(int blinking);
 void urok_js_wait(double timeout_ms);  // suspends the program (Asyncify)
@@ -54,6 +56,9 @@ void Page::ShowText(const ScreenImage& image, TextPhase phase) {
                     image.cursor_y == text_.cursor_y && phase.blink_on == text_phase_.blink_on &&
                     phase.cursor_on == text_phase_.cursor_on;
   const bool text_changed = !text_shown_ || image.cells != text_.cells;
+  // The cursor stayed where it was: only phases can differ.
+  const bool cells_only = text_shown_ && image.cursor_x == text_.cursor_x && image.cursor_y == text_.cursor_y &&
+                          rgba_.size() == pixels_.pixels.size();
   text_ = image;
   text_phase_ = phase;
   text_blinks_ = blinks;
@@ -65,7 +70,32 @@ void Page::ShowText(const ScreenImage& image, TextPhase phase) {
     }
   }
   if (graphics_on_top_) return;
-  if (!same) PaintText();
+  if (same) return;
+  if (text_changed || !cells_only) {
+    PaintText();
+    return;
+  }
+  // Only the blink or cursor phase changed: redraw the blinking cells and the
+  // cursor's cell, so that a screen waiting for a key costs next to nothing.
+  const auto& palette = RgbaPalette();
+  int x0 = ScreenImage::kColumns, y0 = ScreenImage::kRows, x1 = -1, y1 = -1;
+  for (int row = 0; row < ScreenImage::kRows; ++row) {
+    for (int column = 0; column < ScreenImage::kColumns; ++column) {
+      const bool cursor_cell = column == text_.cursor_x && row == text_.cursor_y;
+      if (!cursor_cell && (text_.at(column, row).attr & 0x80) == 0) continue;
+      RenderCell(text_, column, row, phase, pixels_);
+      for (int py = 0; py < TextPixels::kCellHeight; ++py) {
+        const std::size_t start = static_cast<std::size_t>((row * TextPixels::kCellHeight + py) * TextPixels::kWidth +
+                                                           column * TextPixels::kCellWidth);
+        for (std::size_t px = start; px < start + TextPixels::kCellWidth; ++px) rgba_[px] = palette[pixels_.pixels[px] & 15];
+      }
+      x0 = std::min(x0, column), y0 = std::min(y0, row), x1 = std::max(x1, column), y1 = std::max(y1, row);
+    }
+  }
+  if (x1 < 0) return;
+  urok_js_paint_rect(rgba_.data(), TextPixels::kWidth, TextPixels::kHeight, x0 * TextPixels::kCellWidth,
+                     y0 * TextPixels::kCellHeight, (x1 - x0 + 1) * TextPixels::kCellWidth,
+                     (y1 - y0 + 1) * TextPixels::kCellHeight);
 }
 
 void Page::PaintText() {

@@ -4,6 +4,9 @@ mergeInto(LibraryManager.library, {
   urok_js_paint: function (ptr, width, height) {
     Module.urokPage.paint(new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height);
   },
+  urok_js_paint_rect: function (ptr, width, height, x, y, w, h) {
+    Module.urokPage.paint(new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height, x, y, w, h);
+  },
   urok_js_mirror: function (text) {
     Module.urokPage.mirror(UTF8ToString(text));
   },

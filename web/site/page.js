@@ -154,13 +154,16 @@
 
   // ---- what the module calls (page_imports.js) ----
   const page = {
-    paint(pixels, width, height) {
+    paint(pixels, width, height, x, y, w, h) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
         fit();
+        x = undefined;  // a new size is drawn whole
       }
-      ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
+      if (x === undefined) ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
+      else ctx.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+      if (state.firstPaint === undefined) state.firstPaint = performance.now();
     },
     mirror: setMirror,
     blinking(on) { blinkAfterEnd = on; },
