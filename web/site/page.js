@@ -241,5 +241,9 @@
 
   const asked = params.get('program');
   if (asked && programs.has(asked)) start(asked, false);
-  else if (asked) status.textContent = 'Немає такої програми / No such program: ' + asked;
+  else if (asked) {
+    const note = listView.insertBefore(document.createElement('p'), listView.firstChild);
+    note.setAttribute('role', 'alert');
+    note.textContent = 'Немає такої програми / No such program: ' + asked;
+  }
 })();
