@@ -9,6 +9,9 @@
 #include "runtime/graphics_devices.h"
 #include "devices/dump/dump_device.h"
 #include "devices/terminal/terminal_device.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser.h"
+#endif
 
 namespace urok {
 
@@ -25,6 +28,11 @@ namespace {
 // The display UROK_TEXT asks for: the terminal when standard input and output
 // are terminals that can place the cursor, otherwise the headless dump.
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
+#ifdef __EMSCRIPTEN__
+  // In a web page the page is the display, whatever UROK_TEXT says.
+  (void)settings;
+  return web::OpenTextDevice();
+#else
   // There is no text display in a desktop window: UROK_TEXT=window uses the
   // terminal like the default does.
   if (settings.text != TextMode::kDump) {
@@ -33,6 +41,7 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings) {
   auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
   dump->CatchBreak();
   return dump;
+#endif
 }
 
 }  // namespace
@@ -47,7 +56,11 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
   std::string journal_report;
   {
     ProgramContext context(std::move(*settings));
+#ifdef __EMSCRIPTEN__
+    context.speaker = web::MakeSpeaker();  // the page's Web Audio
+#else
     context.speaker = MakeSpeaker(context.settings);
+#endif
     context.device = OpenTextDevice(context.settings);
     context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
                                                               context.speaker.get()});
