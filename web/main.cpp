@@ -58,7 +58,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int urok_run(const char* name) {
   return 64;
 }
 
-// Keeps the last screen blinking after the program has ended.
-extern "C" EMSCRIPTEN_KEEPALIVE void urok_blink(double ms) {
-  urok::web::Page::Get().Blink(static_cast<std::int64_t>(ms));
+// The page's timer: draws the text screen's blink and cursor phase at `ms`
+// while the program is suspended in a wait or has ended, and returns the
+// milliseconds to the next change (-1: none).
+extern "C" EMSCRIPTEN_KEEPALIVE double urok_animate(double ms) {
+  return urok::web::Page::Get().Animate(static_cast<std::int64_t>(ms));
 }

@@ -11,7 +11,8 @@ void urok_js_paint(const void* rgba, int width, int height);
 // Repaints only the rectangle x, y, w, h of the picture.
 void urok_js_paint_rect(const void* rgba, int width, int height, int x, int y, int w, int h);
 void urok_js_mirror(const char* utf8_text);
-void urok_js_blinking(int blinking);
+// Asks the page to call urok_animate in `ms` milliseconds (-1: not at all).
+void urok_js_animate(double ms);
 void urok_js_wait(double timeout_ms);  // suspends the program (Asyncify)
 int urok_js_take_key(char* buffer, int capacity);
 }
@@ -32,6 +33,13 @@ const std::array<std::uint32_t, 16>& RgbaPalette() {
     return p;
   }();
   return palette;
+}
+
+// The milliseconds from `now` to the next change of a square wave of `period`
+// ms (on for the first half).
+std::int64_t ToNextChange(std::int64_t now, std::int64_t period) {
+  const std::int64_t into = now % period;
+  return (into < period / 2 ? period / 2 : period) - into;
 }
 
 }  // namespace
@@ -130,16 +138,33 @@ void Page::EndGraphics() {
 }
 
 void Page::EndText(const ScreenImage& image) {
-  ShowText(image, PhaseAt(NowMs(), false));
-  urok_js_blinking(text_blinks_ && !graphics_on_top_ ? 1 : 0);
+  cursor_wanted_ = false;
+  const std::int64_t now = NowMs();
+  ShowText(image, PhaseAt(now, false));
+  urok_js_animate(NextPhaseChange(now));
 }
 
-void Page::Blink(std::int64_t ms) {
-  if (!text_shown_ || graphics_on_top_ || !text_blinks_) return;
-  ShowText(text_, PhaseAt(ms, false));
+double Page::NextPhaseChange(std::int64_t now) const {
+  if (!text_shown_ || graphics_on_top_) return -1;
+  std::int64_t next = -1;
+  if (text_blinks_) next = ToNextChange(now, kBlinkPeriodMs);
+  if (cursor_wanted_) {
+    const std::int64_t cursor = ToNextChange(now, kCursorPeriodMs);
+    next = next < 0 ? cursor : std::min(next, cursor);
+  }
+  return static_cast<double>(next);
 }
 
-void Page::WaitForKey(std::int64_t timeout_ms) { urok_js_wait(static_cast<double>(timeout_ms)); }
+double Page::Animate(std::int64_t ms) {
+  if (!text_shown_ || graphics_on_top_) return -1;
+  ShowText(text_, PhaseAt(ms, cursor_wanted_));
+  return NextPhaseChange(ms);
+}
+
+void Page::WaitForKey(std::int64_t timeout_ms) {
+  urok_js_animate(NextPhaseChange(NowMs()));
+  urok_js_wait(static_cast<double>(timeout_ms));
+}
 
 bool Page::TakeKey(std::string& bytes) {
   char buffer[64];

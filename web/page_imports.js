@@ -10,8 +10,8 @@ mergeInto(LibraryManager.library, {
   urok_js_mirror: function (text) {
     Module.urokPage.mirror(UTF8ToString(text));
   },
-  urok_js_blinking: function (blinking) {
-    Module.urokPage.blinking(blinking !== 0);
+  urok_js_animate: function (ms) {
+    Module.urokPage.animate(ms);
   },
   // Suspends the program until a key is queued or timeout_ms passes (-1: no
   // limit); returns at once when a key is queued already. Every call goes

@@ -2,21 +2,12 @@
 // renderer as the desktop window, blinking at the PC's rate, the cursor while
 // the program waits for a key, and keys as the terminal would send them,
 // decoded by the terminal's own decoder.
-#include <algorithm>
-
 #include "screen/input_decoder.h"
 #include "web/browser.h"
 #include "web/page.h"
 
 namespace urok::web {
 namespace {
-
-// The next time after `now` at which a square wave of `period` ms (on for the
-// first half) changes.
-std::int64_t NextChange(std::int64_t now, std::int64_t period) {
-  const std::int64_t into = now % period;
-  return now - into + (into < period / 2 ? period / 2 : period);
-}
 
 class WebTextDevice final : public TextDevice {
  public:
@@ -28,20 +19,18 @@ class WebTextDevice final : public TextDevice {
   std::int64_t NowMs() override { return Page::Get().NowMs(); }
 
   // Keys typed during a pause are kept for later, as a keyboard buffer keeps
-  // them. While the program waits, the page only wakes it for a key, the
-  // deadline, or the next change of the blink or cursor phase.
+  // them. While the program waits, the page only wakes it for a key or the
+  // deadline: the blink and the cursor go on in the page (Page::Animate).
   bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) override {
     Page& page = Page::Get();
     cursor_wanted_ = deadline_ms == kForever;
+    page.SetCursorWanted(cursor_wanted_);
     for (;;) {
       TakeKeys(keys);
       const std::int64_t now = NowMs();
       if (!keys.empty() || now >= deadline_ms) return true;
       page.ShowText(image_, PhaseAt(now, cursor_wanted_));
-      std::int64_t wake = deadline_ms;
-      if (cursor_wanted_) wake = std::min(wake, NextChange(now, kCursorPeriodMs));
-      if (HasBlinkingCell(image_)) wake = std::min(wake, NextChange(now, kBlinkPeriodMs));
-      page.WaitForKey(wake == kForever ? -1 : wake - now);
+      page.WaitForKey(deadline_ms == kForever ? -1 : deadline_ms - now);
     }
   }
 

@@ -17,7 +17,7 @@
   const programs = new Map([...document.querySelectorAll('a[data-program]')].map((a) => [a.dataset.program, a]));
 
   // For tests and for anyone curious: what the page is doing.
-  const state = (window.urok = { phase: 'list', program: null, code: null, output: [] });
+  const state = (window.urok = { phase: 'list', program: null, code: null, output: [], resumes: 0 });
 
   // ---- keys: queued as the bytes a terminal sends, taken by the module ----
   const queue = [];
@@ -28,6 +28,7 @@
     const w = wake;
     wake = null;
     clearTimeout(wakeTimer);
+    ++state.resumes;  // the suspended program runs on
     w();
   }
   function pushKey(text) {
@@ -166,7 +167,7 @@
       if (state.firstPaint === undefined) state.firstPaint = performance.now();
     },
     mirror: setMirror,
-    blinking(on) { blinkAfterEnd = on; },
+    animate,
     hasKey: () => queue.length > 0,
     takeKey: () => queue.shift() || null,
     sleep(ms, resume) {
@@ -188,12 +189,18 @@
   }];
   const ready = UrokModule(moduleArg);
 
-  let blinkAfterEnd = false;
-  function blinkTick(module) {
-    if (!blinkAfterEnd || state.phase !== 'ended') return;
-    module._urok_blink(performance.now());
-    const into = performance.now() % 457;
-    setTimeout(() => blinkTick(module), (into < 228 ? 228 - into : 457 - into) + 1);
+  // The blink and the cursor: the module says when the text screen's phase
+  // next changes, and this timer draws it then (urok_animate), while the
+  // program stays suspended in its wait, and after its end.
+  let loaded = null;
+  let phaseTimer = 0;
+  function animate(ms) {
+    clearTimeout(phaseTimer);
+    phaseTimer = ms >= 0 ? setTimeout(phaseTick, ms + 1) : 0;
+  }
+  function phaseTick() {
+    phaseTimer = 0;
+    if (loaded) animate(loaded._urok_animate(performance.now()));
   }
 
   async function start(name, fromClick) {
@@ -207,6 +214,7 @@
     fit();
     keysField.focus();
     const module = await ready;
+    loaded = module;
     state.phase = 'running';
     const code = await module.ccall('urok_run', 'number', ['string'], [name], { async: true });
     state.phase = 'ended';
@@ -218,7 +226,6 @@
     const messages = state.output.filter((l) => l.startsWith('urok:')).join(' ');
     status.textContent = (code === 255 ? 'Перервано / Stopped' : 'Програму завершено / The program has ended') +
         (messages ? ' — ' + messages : '');
-    blinkTick(module);
   }
 
   $('stop').addEventListener('click', () => { pushKey('\x03'); keysField.focus(); });

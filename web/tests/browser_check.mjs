@@ -150,6 +150,9 @@ try {
       return n / (d.length / 4);
     });
     check(blue > 0.5, `the title page is blue (${(blue * 100).toFixed(0)} % of the pixels)`);
+    // The blinking line is written just before the page waits for Enter.
+    await waitMirror(page, 'Для продовження натиснiть');
+    const resumesBefore = await page.evaluate(() => window.urok.resumes);
     const phases = await page.evaluate(async () => {
       const ctx = document.getElementById('screen').getContext('2d');
       const shots = [];
@@ -171,6 +174,10 @@ try {
       return { red, both };
     });
     check(phases.both > 50, `blinking red text shows in both phases (${phases.both} pixels red, then blue)`);
+    // The page draws the blink and the cursor itself: the program, waiting for
+    // a key, stays suspended through several changes of phase.
+    const resumed = await page.evaluate(() => window.urok.resumes) - resumesBefore;
+    check(resumed === 0, `the program waiting for a key is not resumed for the blink and the cursor (${resumed} times)`);
 
     await page.keyboard.press('Enter');
     await waitMirror(page, 'Введiть номер вiдповiдi');
