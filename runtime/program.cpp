@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/exit.h"
+#include "platform/std_streams.h"
+#include "runtime/graphics_devices.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser.h"
+#else
 #include "devices/dump/dump_device.h"
 #include "devices/terminal/terminal_device.h"
 #include "devices/vga_text/text_png.h"
 #include "devices/window/window_text_device.h"
-#include "platform/exit.h"
-#include "platform/std_streams.h"
-#include "runtime/graphics_devices.h"
+#endif
 
 namespace urok {
 
@@ -30,7 +34,13 @@ namespace {
 // otherwise a desktop window when one opens, otherwise the headless dump.
 // UROK_TEXT=window insists on the window: nullptr, with the reason in why_not,
 // when it cannot open.
+// In a web page the page is the display, whatever UROK_TEXT says.
 std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, std::string& why_not) {
+#ifdef __EMSCRIPTEN__
+  (void)settings;
+  (void)why_not;
+  return web::OpenTextDevice();
+#else
   if (settings.text == TextMode::kWindow) return OpenWindowTextDevice(settings, &why_not);
   if (settings.text == TextMode::kTerminal ||
       (settings.text == TextMode::kAuto && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))) {
@@ -42,6 +52,7 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, std::string
   auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
   dump->CatchBreak();
   return dump;
+#endif
 }
 
 }  // namespace
@@ -56,13 +67,22 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
   std::string journal_report;
   {
     ProgramContext context(std::move(*settings));
+#ifdef __EMSCRIPTEN__
+    context.speaker = web::MakeSpeaker();  // the page's Web Audio
+#else
     context.speaker = MakeSpeaker(context.settings);
+#endif
     std::string why_not;
     context.device = OpenTextDevice(context.settings, why_not);
     if (!context.device) {
       std::fprintf(stderr, "urok: UROK_TEXT=window: the window cannot open: %s\n", why_not.c_str());
       return kExitNoWindow;
     }
+#ifdef __EMSCRIPTEN__
+    // A page writes no picture shots.
+    context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
+                                                              context.speaker.get()});
+#else
     // Text in a window: the run's graphics shows in the same window.
     auto* window = dynamic_cast<WindowTextDevice*>(context.device.get());
     if (window) {
@@ -70,6 +90,7 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
     }
     context.screen.emplace(*context.device, TextScreenOptions{context.settings.fast, &context.shots,
                                                               context.speaker.get(), WriteTextPng});
+#endif
     code = RunProgram(
         [&] {
           // Graphics ends with the flow, before the text screen: on the way
@@ -84,7 +105,9 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
         &signo);
     // At a normal end the last screen stays in the window, as on the PC;
     // Ctrl-Break (a closed window) and signals take the window with them.
+#ifndef __EMSCRIPTEN__
     if (window) window->KeepLastScreen(signo == 0 && code != kExitBreak);
+#endif
     context.screen.reset();  // the last screen is shown or dumped
     // Ctrl-Break, a closed window, a signal or the end of the input left a
     // test unfinished: the teacher sees it was abandoned, with the counts so far.

@@ -25,6 +25,14 @@ UROK_TEST_PACKAGES=(
   bindfs             # the journal's concurrency test on a FUSE file system
   chromium nodejs poppler-utils fonts-dejavu-core  # the HTML results report in headless Chromium, its A4 PDF
 )
+# To build the browser edition (./run web, ./run-tests): Emscripten, which
+# needs node-acorn, and Node.js for the local web server; Chromium for its tests.
+UROK_WEB_PACKAGES=(
+  emscripten node-acorn nodejs
+  console-setup-linux  # the console fonts, converted for the page too
+  chromium           # the browser edition's tests in headless Chromium
+)
+
 # npm installs puppeteer-core for the Chromium test. Node builds from other
 # sources bring their own npm and conflict with Debian's package.
 command -v npm >/dev/null 2>&1 || UROK_TEST_PACKAGES+=(npm)

@@ -1,0 +1,63 @@
+// The browser edition's first screen and idle cost in headless Chromium, each
+// next to a blank page loaded by the same harness in the same round.
+//
+//   node web_first_screen.mjs CHROMIUM BASE_URL ROUNDS
+// BASE_URL serves the site and blank.html. Prints one line per figure with
+// lowest-highest over the rounds.
+import puppeteer from 'puppeteer-core';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [chromium, base, roundsArg] = process.argv.slice(2);
+const rounds = Number(roundsArg || 10);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'urok-bench-'));
+const browser = await puppeteer.launch({
+  executablePath: chromium, headless: true, userDataDir: profile,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
+});
+const page = await browser.newPage();
+await page.setViewport({ width: 1024, height: 768 });
+const cdp = await page.createCDPSession();
+await cdp.send('Performance.enable');
+const program = `${base}index.html?program=infotest_a`;
+const blank = `${base}blank.html`;
+
+// Wall time from the start of navigation until `ready` holds, in ms.
+async function timed(url, ready) {
+  const start = process.hrtime.bigint();
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(ready, { polling: 'raf', timeout: 10000 });
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+// CPU the page's main thread spent over `ms` of waiting, in ms.
+async function idleCpu(ms) {
+  await new Promise((r) => setTimeout(r, 2000));  // let start-up work (compiling the module's tiers) settle
+  const metric = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await metric();
+  await new Promise((r) => setTimeout(r, ms));
+  return (await metric() - before) * 1000;
+}
+
+// Warm the cache.
+await timed(program, () => window.urok && window.urok.firstPaint !== undefined);
+await timed(blank, () => document.readyState === 'complete');
+const fig = { urok: [], blank: [], ratio: [], inPage: [], idleUrok: [], idleBlank: [] };
+for (let i = 0; i < rounds; ++i) {
+  const u = await timed(program, () => window.urok && window.urok.firstPaint !== undefined);
+  fig.inPage.push(await page.evaluate(() => window.urok.firstPaint));
+  if (i < 3) fig.idleUrok.push(await idleCpu(3000));
+  const b = await timed(blank, () => document.readyState === 'complete');
+  if (i < 3) fig.idleBlank.push(await idleCpu(3000));
+  fig.urok.push(u);
+  fig.blank.push(b);
+  fig.ratio.push(u / b);
+}
+await browser.close();
+fs.rmSync(profile, { recursive: true, force: true });
+const range = (a, d = 0) => `${Math.min(...a).toFixed(d)}–${Math.max(...a).toFixed(d)}`;
+console.log(`first screen of infotest_a, warm cache, navigation to first paint: ${range(fig.urok)} ms ` +
+  `(in the page: ${range(fig.inPage)} ms); blank page to load: ${range(fig.blank)} ms; ratio ${range(fig.ratio, 1)}x; ${rounds} rounds`);
+console.log(`main-thread CPU over 3 s waiting for a key, 2 s after the first screen (blink and cursor on): ${range(fig.idleUrok, 1)} ms; ` +
+  `blank page: ${range(fig.idleBlank, 1)} ms; 3 rounds`);

@@ -1,0 +1,37 @@
+// What the module asks of the page. The page (page.js) hands its functions to
+// the module as Module.urokPage before the module starts.
+mergeInto(LibraryManager.library, {
+  urok_js_paint: function (ptr, width, height) {
+    Module.urokPage.paint(new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height);
+  },
+  urok_js_paint_rect: function (ptr, width, height, x, y, w, h) {
+    Module.urokPage.paint(new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height, x, y, w, h);
+  },
+  urok_js_mirror: function (text) {
+    Module.urokPage.mirror(UTF8ToString(text));
+  },
+  urok_js_animate: function (ms) {
+    Module.urokPage.animate(ms);
+  },
+  // Suspends the program until a key is queued or timeout_ms passes (-1: no
+  // limit); returns at once when a key is queued already. Every call goes
+  // through handleSleep: when the program resumes, this same call is made
+  // again to end the resume, and by then the key that woke it is queued.
+  urok_js_wait__deps: ['$Asyncify'],
+  urok_js_wait: function (timeout_ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      if (Module.urokPage.hasKey()) wakeUp();
+      else Module.urokPage.sleep(timeout_ms, wakeUp);
+    });
+  },
+  urok_js_take_key: function (buffer, capacity) {
+    var bytes = Module.urokPage.takeKey();
+    if (!bytes) return 0;
+    var n = Math.min(bytes.length, capacity);
+    HEAPU8.set(bytes.subarray(0, n), buffer);
+    return n;
+  },
+  urok_js_tone: function (hz) {
+    Module.urokPage.tone(hz);
+  },
+});

@@ -1,0 +1,256 @@
+// The page around the programs: the list, starting a program in place, the
+// canvas, the keyboard, the speaker and the text mirror. The programs
+// themselves are the C++ module (urok.js); this only connects it to the page.
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const $ = (id) => document.getElementById(id);
+  const listView = $('list-view');
+  const runView = $('run-view');
+  const canvas = $('screen');
+  const screenBox = $('screen-box');
+  const keysField = $('keys');
+  const mirror = $('mirror');
+  const status = $('status');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const encoder = new TextEncoder();
+  const programs = new Map([...document.querySelectorAll('a[data-program]')].map((a) => [a.dataset.program, a]));
+
+  // For tests and for anyone curious: what the page is doing.
+  const state = (window.urok = { phase: 'list', program: null, code: null, output: [], resumes: 0 });
+
+  // ---- keys: queued as the bytes a terminal sends, taken by the module ----
+  const queue = [];
+  let wake = null;
+  let wakeTimer = 0;
+  function wakeUp() {
+    if (!wake) return;
+    const w = wake;
+    wake = null;
+    clearTimeout(wakeTimer);
+    ++state.resumes;  // the suspended program runs on
+    w();
+  }
+  function pushKey(text) {
+    if (state.phase !== 'running' || text === '') return;
+    queue.push(encoder.encode(text));
+    wakeUp();
+  }
+
+  // Ctrl with a letter by its place on the keyboard, so any layout works;
+  // only the keys the programs use, the browser keeps the others.
+  const ctrlLetters = new Set(['A', 'C', 'D', 'F', 'H', 'J', 'M', 'S', 'Z']);
+  const named = {
+    Enter: '\r', Backspace: '\x7f', Escape: '\x1b', Tab: '\t', Cancel: '\x03',
+    ArrowUp: '\x1b[A', ArrowDown: '\x1b[B', ArrowRight: '\x1b[C', ArrowLeft: '\x1b[D',
+    Home: '\x1b[H', End: '\x1b[F', Insert: '\x1b[2~', Delete: '\x1b[3~', PageUp: '\x1b[5~', PageDown: '\x1b[6~',
+    F1: '\x1bOP', F2: '\x1bOQ', F3: '\x1bOR', F4: '\x1bOS', F5: '\x1b[15~', F6: '\x1b[17~',
+    F7: '\x1b[18~', F8: '\x1b[19~', F9: '\x1b[20~', F10: '\x1b[21~',
+  };
+  function keyBytes(e) {
+    if (e.isComposing || e.metaKey) return null;
+    if (e.ctrlKey && !e.altKey) {
+      const m = /^Key([A-Z])$/.exec(e.code);
+      if (m && ctrlLetters.has(m[1])) return String.fromCharCode(m[1].charCodeAt(0) - 64);
+      return e.key === 'Cancel' ? '\x03' : null;  // Ctrl+Break
+    }
+    if (e.key in named) return named[e.key];
+    if ([...e.key].length === 1) return e.altKey && !e.ctrlKey ? '\x1b' + e.key : e.key;
+    return null;
+  }
+  keysField.addEventListener('keydown', (e) => {
+    if (e.key === 'F11') {
+      e.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    openAudio();
+    const bytes = keyBytes(e);
+    if (bytes === null) return;
+    e.preventDefault();
+    pushKey(bytes);
+  });
+  // Phones type through input events rather than key codes.
+  keysField.addEventListener('beforeinput', (e) => {
+    e.preventDefault();
+    openAudio();
+    if (e.inputType === 'insertText' && e.data) pushKey(e.data);
+    else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') pushKey('\r');
+    else if (e.inputType === 'deleteContentBackward') pushKey('\x7f');
+  });
+  keysField.addEventListener('paste', (e) => {
+    e.preventDefault();
+    pushKey(e.clipboardData.getData('text/plain').replace(/\r?\n/g, '\r'));
+  });
+  keysField.addEventListener('focus', () => screenBox.classList.add('focused'));
+  keysField.addEventListener('blur', () => screenBox.classList.remove('focused'));
+  keysField.addEventListener('pointerdown', openAudio);
+
+  // ---- the speaker: a square wave, opened on a click or a key ----
+  let audio = null;
+  let gain = null;
+  let oscillator = null;
+  let wantedHz = 0;
+  function openAudio() {
+    try {
+      if (!audio) {
+        audio = new AudioContext();
+        gain = audio.createGain();
+        gain.gain.value = 0.06;
+        gain.connect(audio.destination);
+      }
+      if (audio.state === 'suspended') audio.resume();
+      tone(wantedHz);
+    } catch (err) {
+      audio = null;  // no sound on this machine: the program runs on silently
+    }
+  }
+  function tone(hz) {
+    wantedHz = hz;
+    if (!audio) return;
+    if (hz === 0) {
+      if (oscillator) { oscillator.stop(); oscillator.disconnect(); oscillator = null; }
+      return;
+    }
+    if (!oscillator) {
+      oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      oscillator.frequency.value = hz;
+      oscillator.connect(gain);
+      oscillator.start();
+    } else {
+      oscillator.frequency.setValueAtTime(hz, audio.currentTime);
+    }
+  }
+
+  // ---- the canvas: integer scaling to fit, smaller only where it must ----
+  function fit() {
+    const full = document.fullscreenElement === screenBox;
+    const top = full ? 0 : screenBox.getBoundingClientRect().top + window.scrollY;
+    const aw = full ? window.innerWidth : screenBox.clientWidth;
+    const ah = Math.max(120, window.innerHeight - top - 4);
+    let s = Math.min(aw / canvas.width, ah / canvas.height);
+    s = s >= 1 ? Math.floor(s) : s;
+    canvas.style.width = Math.floor(canvas.width * s) + 'px';
+    canvas.style.height = Math.floor(canvas.height * s) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', () => { fit(); keysField.focus(); });
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
+  }
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+
+  // ---- the text mirror: one line per screen row, changed rows only ----
+  const rows = [];
+  for (let i = 0; i < 25; ++i) rows.push(mirror.appendChild(document.createElement('div')));
+  function setMirror(text) {
+    const lines = text.split('\n');
+    for (let i = 0; i < rows.length; ++i) {
+      const line = lines[i] || '';
+      if (rows[i].textContent !== line) rows[i].textContent = line;
+    }
+  }
+
+  // ---- what the module calls (page_imports.js) ----
+  const page = {
+    paint(pixels, width, height, x, y, w, h) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        fit();
+        x = undefined;  // a new size is drawn whole
+      }
+      if (x === undefined) ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
+      else ctx.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+      if (state.firstPaint === undefined) state.firstPaint = performance.now();
+    },
+    mirror: setMirror,
+    animate,
+    hasKey: () => queue.length > 0,
+    takeKey: () => queue.shift() || null,
+    sleep(ms, resume) {
+      wake = resume;
+      if (ms >= 0) wakeTimer = setTimeout(wakeUp, ms);
+    },
+    tone,
+  };
+
+  const moduleArg = {
+    urokPage: page,
+    print: (line) => state.output.push(line),
+    printErr: (line) => state.output.push(line),
+  };
+  // Settings the address may carry, for demos and tests.
+  moduleArg.preRun = [() => {
+    if (params.get('fast') === '1') moduleArg.ENV.UROK_FAST = '1';
+    if (params.has('seed')) moduleArg.ENV.UROK_SEED = params.get('seed');
+  }];
+  const ready = UrokModule(moduleArg);
+
+  // The blink and the cursor: the module says when the text screen's phase
+  // next changes, and this timer draws it then (urok_animate), while the
+  // program stays suspended in its wait, and after its end.
+  let loaded = null;
+  let phaseTimer = 0;
+  function animate(ms) {
+    clearTimeout(phaseTimer);
+    phaseTimer = ms >= 0 ? setTimeout(phaseTick, ms + 1) : 0;
+  }
+  function phaseTick() {
+    phaseTimer = 0;
+    if (loaded) animate(loaded._urok_animate(performance.now()));
+  }
+
+  async function start(name, fromClick) {
+    const link = programs.get(name);
+    if (fromClick) openAudio();
+    state.program = name;
+    listView.hidden = true;
+    runView.hidden = false;
+    document.title = link.querySelector('b').textContent + ' — urok';
+    status.textContent = '';
+    fit();
+    keysField.focus();
+    const module = await ready;
+    loaded = module;
+    state.phase = 'running';
+    const code = await module.ccall('urok_run', 'number', ['string'], [name], { async: true });
+    state.phase = 'ended';
+    state.code = code;
+    tone(0);
+    queue.length = 0;
+    $('stop').hidden = true;
+    $('back').hidden = false;
+    const messages = state.output.filter((l) => l.startsWith('urok:')).join(' ');
+    status.textContent = (code === 255 ? 'Перервано / Stopped' : 'Програму завершено / The program has ended') +
+        (messages ? ' — ' + messages : '');
+  }
+
+  $('stop').addEventListener('click', () => { pushKey('\x03'); keysField.focus(); });
+  $('back').addEventListener('click', () => {
+    const back = new URLSearchParams(params);
+    back.delete('program');
+    const query = back.toString();
+    location.href = location.pathname + (query ? '?' + query : '');
+  });
+  for (const [name, link] of programs) {
+    link.addEventListener('click', (e) => {
+      e.preventDefault();
+      const there = new URLSearchParams(params);
+      there.set('program', name);
+      history.pushState(null, '', '?' + there.toString());
+      start(name, true);
+    });
+  }
+  window.addEventListener('popstate', () => location.reload());
+
+  const asked = params.get('program');
+  if (asked && programs.has(asked)) start(asked, false);
+  else if (asked) {
+    const note = listView.insertBefore(document.createElement('p'), listView.firstChild);
+    note.setAttribute('role', 'alert');
+    note.textContent = 'Немає такої програми / No such program: ' + asked;
+  }
+})();
