@@ -60,4 +60,4 @@ const range = (a, d = 0) => `${Math.min(...a).toFixed(d)}–${Math.max(...a).toF
 console.log(`first screen of infotest_a, warm cache, navigation to first paint: ${range(fig.urok)} ms ` +
   `(in the page: ${range(fig.inPage)} ms); blank page to load: ${range(fig.blank)} ms; ratio ${range(fig.ratio, 1)}x; ${rounds} rounds`);
 console.log(`main-thread CPU over 3 s waiting for a key, 2 s after the first screen (blink and cursor on): ${range(fig.idleUrok, 1)} ms; ` +
-  `blank page: ${range(fig.idleBlank, 1)} ms; 3 rounds`);
+  `blank page: ${range(fig.idleBlank, 1)} ms; ${fig.idleUrok.length} rounds`);
