@@ -1,7 +1,13 @@
 #!/bin/bash
-# The text window's close button, on a virtual X server: closing the window as
-# a window manager's close button does (WM_DELETE_WINDOW) is Ctrl-Break: exit
-# code 255, and the window goes.
+# The text window's close button and its Ctrl keys on a Ukrainian keyboard,
+# on a virtual X server, driven by xdotool:
+# - closing the window as a window manager's close button does
+#   (WM_DELETE_WINDOW) is Ctrl-Break: exit code 255, and the window goes;
+# - with the Ukrainian layout (no Latin letters on the keyboard), Ctrl and the
+#   key where Latin A, S and C are (Ф, І, С) are Ctrl+A (clear the line),
+#   Ctrl+S (erase a character) and Ctrl+C (Ctrl-Break), as on a Latin layout:
+#   the surname typed and edited with them is the one the journal records for
+#   the attempt Ctrl+С broke off.
 #
 #   text_window_keys_run.sh BIN_DIR
 #
@@ -96,4 +102,29 @@ wait_end "$pid" || fail "infotest_b did not end when its window was closed"
 wait_viewers 0 || fail "the window stayed after it was closed"
 echo "the close button: exit code 255, the window gone"
 
+# --- Ctrl keys on the Ukrainian layout ---
+setxkbmap -layout ua || fail "setxkbmap -layout ua failed"
+setxkbmap -query | grep -q '^layout: *ua$' || fail "the layout is not ua: $(setxkbmap -query)"
+export UROK_RESULTS="$work/journal.csv"
+start_infotest
+# Every key below is on the Ukrainian keyboard, so xdotool presses the key
+# itself and maps none for the moment.
+key() { xdotool key "$@"; }
+key Cyrillic_shcha Cyrillic_yu
+key ctrl+Cyrillic_ef                    # Ctrl+A: the line is cleared
+key Cyrillic_zhe Cyrillic_u Cyrillic_ka Cyrillic_i
+key ctrl+Ukrainian_i                    # Ctrl+S: the и is erased
+key Cyrillic_o Cyrillic_ve Return
+# The title page, then Ctrl+С: Ctrl-Break.
+wait_colour 0000AA 100000 || fail "no title page after the surname"
+key ctrl+Cyrillic_es
+wait_end "$pid" || fail "infotest_b did not end on Ctrl+С"
+[ "$code" = 255 ] || fail "infotest_b after Ctrl+С: exit code $code, not 255: $(cat "$work/err")"
+wait_viewers 0 || fail "the window stayed after Ctrl-Break"
+record=$(tail -n1 "$work/journal.csv")
+case "$record" in
+  *,infotest_b,*,жуков,interrupted,*) ;;
+  *) fail "the journal's record is not жуков's broken-off attempt: $record" ;;
+esac
+echo "Ukrainian layout: Ctrl+Ф cleared the line, Ctrl+І erased a character, Ctrl+С broke off: $record"
 echo "all checks passed"
