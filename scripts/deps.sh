@@ -17,7 +17,7 @@ UROK_TEST_PACKAGES=(
   libbenchmark-dev   # Google Benchmark
   libncurses-dev     # benchmark peer for terminal output
   tmux               # end-to-end tests in a real terminal
-  xvfb xauth x11-apps xdotool imagemagick  # window tests under a virtual X server
+  xvfb xauth x11-apps xdotool imagemagick x11-xkb-utils  # window tests under a virtual X server (setxkbmap: a Ukrainian layout)
   hyperfine time python3  # start-up benchmark; the benchmark table
   desktop-file-utils dpkg-dev  # checking the menu entries; the Debian package's dependencies
   man-db groff-base lintian  # the manual pages rendered without warnings; the package checked

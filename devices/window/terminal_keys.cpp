@@ -83,6 +83,8 @@ char ControlByte(SDL_Keycode key, SDL_Scancode scancode) {
 
 }  // namespace
 
+bool DropsTypedText(std::uint16_t mod) { return (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0; }
+
 bool TogglesFullscreen(SDL_Keycode key, std::uint16_t mod) {
   if (key == SDLK_F11) return true;
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;

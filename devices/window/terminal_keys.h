@@ -20,6 +20,13 @@ namespace urok {
 // keys that type text or send nothing.
 std::string TerminalBytes(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t mod);
 
+// Whether the text a key press types is to be dropped: with Ctrl held (and
+// not Alt, which with Ctrl is AltGr on some layouts) a key is a control key,
+// never text. A Cyrillic layout types the letter even with Ctrl held (Ctrl+С
+// gives both the key and the text "с"), where the key alone is meant:
+// Ctrl-Break, not a typed с.
+bool DropsTypedText(std::uint16_t mod);
+
 // Alt+Enter and F11 switch the window between a window and the full screen;
 // they send nothing to the program.
 bool TogglesFullscreen(SDL_Keycode key, std::uint16_t mod);

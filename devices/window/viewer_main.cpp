@@ -250,7 +250,8 @@ class Viewer {
         break;
       case SDL_KEYDOWN: HandleKey(event.key); break;
       case SDL_TEXTINPUT:
-        SendKeys(event.text.text);
+        // The text of a key press follows its key event.
+        if (!drop_text_) SendKeys(event.text.text);
         break;
       default: break;
     }
@@ -259,6 +260,7 @@ class Viewer {
   void HandleKey(const SDL_KeyboardEvent& key) {
     const SDL_Keycode code = key.keysym.sym;
     const auto mod = key.keysym.mod;
+    drop_text_ = DropsTypedText(mod);
     if (TogglesFullscreen(code, mod)) {
       if (key.repeat == 0) ToggleFullscreen();
       return;
@@ -464,6 +466,7 @@ class Viewer {
   std::uint32_t front_ = view::SharedFrames::kViewerSlot;
   int keys_fd_ = view::kKeysFd;  // -1 once the program has left
   bool left_ = false;
+  bool drop_text_ = false;       // the last key was pressed with Ctrl: its text is not typed
   bool redraw_ = false;
 };
 

@@ -52,6 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ctrl+[", SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, KMOD_LCTRL, "\x1b"},
         // On a Cyrillic layout the C key means С (U+0441); Ctrl+it is still Ctrl-C.
         KeyCase{"Ctrl+Cyrillic es", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL, "\x03"},
+        // The line editor's Ctrl keys on the Ukrainian layout: Ф, І, В, А are
+        // where A, S, D, F are.
+        KeyCase{"Ctrl+Cyrillic ef", 0x0444, SDL_SCANCODE_A, KMOD_LCTRL, "\x01"},
+        KeyCase{"Ctrl+Ukrainian i", 0x0456, SDL_SCANCODE_S, KMOD_RCTRL, "\x13"},
+        KeyCase{"Ctrl+Cyrillic ve", 0x0432, SDL_SCANCODE_D, KMOD_LCTRL, "\x04"},
+        KeyCase{"Ctrl+Cyrillic a", 0x0430, SDL_SCANCODE_F, KMOD_LCTRL, "\x06"},
+        KeyCase{"Ctrl+Shift+Cyrillic es", 0x0441, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT, "\x03"},
         // On a Dvorak layout the key's meaning counts, not its place.
         KeyCase{"Ctrl+C on Dvorak", SDLK_c, SDL_SCANCODE_I, KMOD_LCTRL, "\x03"},
         KeyCase{"Ctrl+Break", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, "\x03"},
@@ -112,6 +119,24 @@ TEST(TogglesFullscreen, OnlyAltEnterAndF11) {
   EXPECT_FALSE(TogglesFullscreen(SDLK_RETURN, KMOD_NONE));
   EXPECT_FALSE(TogglesFullscreen(SDLK_RETURN, KMOD_LCTRL));
   EXPECT_FALSE(TogglesFullscreen(SDLK_F10, KMOD_NONE));
+}
+
+// With Ctrl a key is a control key: the text a Cyrillic layout still types
+// with it (Ctrl+С types с) is dropped. Ctrl+Alt is AltGr on some layouts and
+// types text.
+TEST(DropsTypedText, WithCtrlButNotAltGr) {
+  struct Case {
+    std::uint16_t mod;
+    bool drops;
+  };
+  for (const Case c : {Case{KMOD_NONE, false}, Case{KMOD_LSHIFT, false}, Case{KMOD_CAPS, false},
+                       Case{KMOD_NUM, false}, Case{KMOD_LALT, false}, Case{KMOD_RALT, false},
+                       Case{KMOD_LCTRL, true}, Case{KMOD_RCTRL, true},
+                       Case{static_cast<std::uint16_t>(KMOD_LCTRL | KMOD_LSHIFT), true},
+                       Case{static_cast<std::uint16_t>(KMOD_LCTRL | KMOD_NUM), true},
+                       Case{static_cast<std::uint16_t>(KMOD_LCTRL | KMOD_RALT), false}}) {
+    EXPECT_EQ(DropsTypedText(c.mod), c.drops) << "mod " << c.mod;
+  }
 }
 
 TEST(ClosesLeftWindow, AnyKeyButModifiersLocksAndTheFullscreenSwitch) {
