@@ -17,10 +17,14 @@ void PngDisplay::Present(const IndexedFrame& frame) {
 bool WritePng(const IndexedFrame& frame, const std::string& path) {
   std::vector<std::uint8_t> rgb(kFramePixels * 3);
   FrameToRgb(frame, rgb);
+  return WriteRgbPng(IndexedFrame::kWidth, IndexedFrame::kHeight, rgb, path);
+}
+
+bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb, const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = IndexedFrame::kWidth;
-  image.height = IndexedFrame::kHeight;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
   png_image_free(&image);

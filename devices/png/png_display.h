@@ -1,8 +1,10 @@
 // The headless display: frames stay in memory, and shots are PNG files.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/display.h"
 
@@ -22,5 +24,9 @@ class PngDisplay final : public GraphicsDisplay {
 
 // Writes the frame as a 640x480 RGB PNG file. False when it cannot be written.
 bool WritePng(const IndexedFrame& frame, const std::string& path);
+
+// Writes `rgb` (width x height pixels, three bytes each, row by row) as a PNG
+// file. False when it cannot be written.
+bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb, const std::string& path);
 
 }  // namespace urok

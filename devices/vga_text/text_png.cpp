@@ -1,10 +1,9 @@
 #include "devices/vga_text/text_png.h"
 
-#include <png.h>
-
 #include <memory>
 #include <vector>
 
+#include "devices/png/png_display.h"
 #include "devices/vga_text/text_pixels.h"
 #include "graphics/frame.h"
 
@@ -21,14 +20,7 @@ bool WriteTextPng(const ScreenImage& image, const std::string& path) {
     rgb[i++] = c.g;
     rgb[i++] = c.b;
   }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = TextPixels::kWidth;
-  png.height = TextPixels::kHeight;
-  png.format = PNG_FORMAT_RGB;
-  const bool ok = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return ok;
+  return WriteRgbPng(TextPixels::kWidth, TextPixels::kHeight, rgb, path);
 }
 
 }  // namespace urok
