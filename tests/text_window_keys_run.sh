@@ -24,10 +24,8 @@ for tool in Xvfb xdotool setxkbmap import convert; do
 done
 
 work=$(mktemp -d)
-exec 3>"$work/displayfd"
 # -noreset: the keyboard layout set below stays when the last client goes.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb "$work" 1280x1024x24 -noreset
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -35,33 +33,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -s "$work/displayfd" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+export DISPLAY=$display
 unset WAYLAND_DISPLAY UROK_TEXT UROK_GRAPHICS UROK_SHOTS UROK_RESULTS UROK_FULLSCREEN
 export UROK_AUDIO=off UROK_FAST=1
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 
 viewers() { viewers_on "$DISPLAY"; }
-wait_viewers() {
-  for _ in $(seq 300); do
-    [ "$(viewers | wc -l)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_window() {
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_viewers() { wait_viewers_on "$DISPLAY" "$1"; }
 count_of() {
   convert "$1" -format %c histogram:info:- | grep -i "#$2" | awk '{print $1}' | tr -d ':' | head -n1
 }
@@ -89,7 +68,7 @@ start_infotest() {
   "$bin/infotest_b" </dev/null >"$work/out" 2>"$work/err" &
   pid=$!
   pids+=("$pid")
-  wait_window infotest_b || fail "infotest_b opened no window: $(cat "$work/err")"
+  wait_window '^infotest_b$' || fail "infotest_b opened no window: $(cat "$work/err")"
   xdotool windowfocus --sync "$window"
   wait_colour AAAAAA 100 || fail "infotest_b shows nothing"
 }

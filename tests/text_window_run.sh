@@ -28,10 +28,8 @@ for tool in Xvfb xdotool import convert compare; do
 done
 
 work=$(mktemp -d)
-exec 3>"$work/displayfd"
 # 1280x1024: a 720x400 window fits once, not twice, so it shows at scale 1.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb "$work" 1280x1024x24
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -39,33 +37,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -s "$work/displayfd" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+export DISPLAY=$display
 unset WAYLAND_DISPLAY UROK_TEXT UROK_GRAPHICS UROK_SHOTS UROK_RESULTS UROK_FULLSCREEN
 export UROK_AUDIO=off UROK_FAST=1
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 
 viewers() { viewers_on "$DISPLAY"; }
-wait_viewers() {
-  for _ in $(seq 300); do
-    [ "$(viewers | wc -l)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_window() {
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_viewers() { wait_viewers_on "$DISPLAY" "$1"; }
 # The window's picture as a PNG file.
 grab() { import -window "$window" "$1" 2>/dev/null; }
 size_of() { convert "$1" -format '%wx%h' info:; }
@@ -127,7 +106,7 @@ mkdir "$work/shots"
 UROK_SHOTS="$work/shots" "$bin/infotest_a" </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
 pids+=("$pid")
-wait_window infotest_a || fail "infotest_a opened no window: $(cat "$work/err")"
+wait_window '^infotest_a$' || fail "infotest_a opened no window: $(cat "$work/err")"
 xdotool windowfocus --sync "$window"
 [ "$(viewers | wc -l)" = 1 ] || fail "$(viewers | wc -l) viewers, not one"
 wait_colour AAAAAA 200 || fail "no surname prompt in the window"
@@ -203,7 +182,7 @@ echo "a whole test answered: exit code 0; the last screen stayed until a key"
 "$bin/infotest_b" </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
 pids+=("$pid")
-wait_window infotest_b || fail "infotest_b opened no window: $(cat "$work/err")"
+wait_window '^infotest_b$' || fail "infotest_b opened no window: $(cat "$work/err")"
 xdotool windowfocus --sync "$window"
 wait_colour AAAAAA 100 || fail "infotest_b shows nothing"
 xdotool key ctrl+c
@@ -216,7 +195,7 @@ echo "Ctrl+C in the window: exit code 255, the window gone"
 UROK_SEED=7 "$bin/ticketdraw" </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
 pids+=("$pid")
-wait_window ticketdraw || fail "ticketdraw opened no window: $(cat "$work/err")"
+wait_window '^ticketdraw$' || fail "ticketdraw opened no window: $(cat "$work/err")"
 xdotool windowfocus --sync "$window"
 viewer=$(viewers)
 [ "$(echo "$viewer" | wc -l)" = 1 ] || fail "ticketdraw has $(echo "$viewer" | wc -l) viewers"

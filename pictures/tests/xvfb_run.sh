@@ -19,20 +19,14 @@ for tool in Xvfb xdotool xwd convert; do
 done
 
 work=$(mktemp -d)
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb "$work" 800x600x24
 cleanup() {
   pkill -P $$ 2>/dev/null
   kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -s "$work/displayfd" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+export DISPLAY=$display
 unset WAYLAND_DISPLAY UROK_GRAPHICS UROK_SHOTS
 export UROK_AUDIO=off
 # A runtime folder of the test's own, where lingering windows register.
@@ -42,24 +36,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 fail() { echo "FAIL: $*"; exit 1; }
 # The live viewers on this test's display (never those of other tests).
 viewers() { viewers_on "$DISPLAY"; }
-# Waits up to 30 s (a busy machine starts windows slowly) until that many
-# viewers are left.
-wait_viewers() {
-  for _ in $(seq 300); do
-    [ "$(viewers | wc -l)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_window() {
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --name "$1" 2>/dev/null | head -n1)
-    [ -n "$window" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_viewers() { wait_viewers_on "$DISPLAY" "$1"; }
 # How many pixels of the root window show the colour (hex RGB).
 pixels_of() {
   xwd -root -silent | convert xwd:- -format %c histogram:info:- | grep -i "#$1" | awk '{print $1}' | tr -d ':' | head -n1

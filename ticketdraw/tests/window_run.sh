@@ -20,15 +20,8 @@ session=run
 # shellcheck source=../../tests/tmux_session.sh
 source "$(dirname "$0")/../../tests/tmux_session.sh"
 
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb "$work" 800x600x24
 trap 'T kill-server 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/displayfd" ] && break
-  sleep 0.1
-done
-display=":$(head -n1 "$work/displayfd")"
 mkdir -m 700 "$work/runtime"
 fail_details() {
   [ -f "$work/err" ] && cat "$work/err"
@@ -38,13 +31,7 @@ fail_details() {
 # The live viewers on this test's display (never those of other tests).
 viewers() { viewers_on "$display"; }
 # Waits up to 30 s (a busy machine starts windows slowly) for that many.
-wait_viewers() {
-  for _ in $(seq 300); do
-    [ "$(viewers | wc -l)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$(viewers | wc -l) viewers on the display, expected $1"
-}
+wait_viewers() { wait_viewers_on "$display" "$1" || fail "$(viewers | wc -l) viewers on the display, expected $1"; }
 wait_exit() {
   for _ in $(seq 300); do
     screen | grep -qF "EXIT=$1" && return 0
