@@ -25,8 +25,16 @@ server=$!
 trap 'kill $server 2>/dev/null; rm -rf "$serve"' EXIT
 for _ in $(seq 50); do [ -s "$serve/.url" ] && break; sleep 0.1; done
 
+# The whole site, and what a served page loads (all but urok-wasm.js, which
+# only a page opened from a folder takes instead of urok.wasm).
 total=0
-for f in "$site"/*; do total=$((total + $(gzip -9c "$f" | wc -c))); done
+served=0
+for f in "$site"/*; do
+  n=$(gzip -9c "$f" | wc -c)
+  total=$((total + n))
+  [ "$(basename "$f")" = urok-wasm.js ] || served=$((served + n))
+done
 echo "Measured on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "site gzipped (all ten programs, page, icon): $total bytes; urok.js $(stat -c %s "$site/urok.js") bytes unpacked"
+echo "site gzipped (all ten programs, page, icon): $total bytes, of which a served page loads $served;" \
+  "urok.js $(stat -c %s "$site/urok.js") bytes, urok.wasm $(stat -c %s "$site/urok.wasm") bytes unpacked"
 node "$node_dir/web_first_screen.mjs" "${CHROMIUM:-/usr/bin/chromium}" "$(cat "$serve/.url")" "$rounds"

@@ -187,6 +187,16 @@
     if (params.get('fast') === '1') moduleArg.ENV.UROK_FAST = '1';
     if (params.has('seed')) moduleArg.ENV.UROK_SEED = params.get('seed');
   }];
+  // The compiled module comes from the loader at the top of the page.
+  moduleArg.instantiateWasm = (imports, receive) => {
+    window.urokCompiled
+      .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+      .catch((err) => {
+        state.output.push('urok: ' + err);
+        status.textContent = 'Програма не завантажилась / The program did not load: ' + err;
+      });
+    return {};
+  };
   const ready = UrokModule(moduleArg);
 
   // The blink and the cursor: the module says when the text screen's phase

@@ -17,7 +17,7 @@ command -v node >/dev/null && command -v npm >/dev/null || { echo "no node/npm: 
 for p in infotest_a ticketdraw pcpicture rings; do
   [ -x "$bin/$p" ] || { echo "FAIL: the native $bin/$p is needed for the expected screens"; exit 1; }
 done
-[ -f "$site/index.html" ] && [ -f "$site/urok.js" ] || { echo "FAIL: no site in $site"; exit 1; }
+for f in index.html urok.js urok.wasm urok-wasm.js; do [ -f "$site/$f" ] || { echo "FAIL: no $f in $site"; exit 1; }; done
 
 mkdir -p "$out"
 # puppeteer-core, pinned by the lock file, installed once; never a browser download.
