@@ -16,53 +16,15 @@
 # setxkbmap is missing. Every wait has a generous deadline; nothing is timed.
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
-# shellcheck source=tests/window_viewers.sh
-source "$(dirname "$0")/window_viewers.sh"
 bin=${1:?usage: text_window_keys_run.sh BIN_DIR}
 for tool in Xvfb xdotool setxkbmap import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 
-work=$(mktemp -d)
 # -noreset: the keyboard layout set below stays when the last client goes.
-start_xvfb "$work" 1280x1024x24 -noreset
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$display
-unset WAYLAND_DISPLAY UROK_TEXT UROK_GRAPHICS UROK_SHOTS UROK_RESULTS UROK_FULLSCREEN
-export UROK_AUDIO=off UROK_FAST=1
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-
-viewers() { viewers_on "$DISPLAY"; }
-wait_viewers() { wait_viewers_on "$DISPLAY" "$1"; }
-count_of() {
-  convert "$1" -format %c histogram:info:- | grep -i "#$2" | awk '{print $1}' | tr -d ':' | head -n1
-}
-# Waits until the window shows at least N pixels of a colour.
-wait_colour() {
-  for _ in $(seq 200); do
-    import -window "$window" "$work/now.png" 2>/dev/null
-    [ "$(count_of "$work/now.png" "$1")" -ge "$2" ] 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_end() {
-  for _ in $(seq 300); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$1" 2>/dev/null && return 1
-  wait "$1"
-  code=$?
-  return 0
-}
+XVFB_OPTIONS=-noreset
+# shellcheck source=tests/text_window_session.sh
+source "$(dirname "$0")/text_window_session.sh"
 # Starts infotest_b in its window and waits for the surname prompt.
 start_infotest() {
   "$bin/infotest_b" </dev/null >"$work/out" 2>"$work/err" &

@@ -20,52 +20,19 @@
 # ImageMagick is missing. Every wait has a generous deadline; nothing is timed.
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
-# shellcheck source=tests/window_viewers.sh
-source "$(dirname "$0")/window_viewers.sh"
 bin=${1:?usage: text_window_run.sh BIN_DIR}
 for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 
-work=$(mktemp -d)
-# 1280x1024: a 720x400 window fits once, not twice, so it shows at scale 1.
-start_xvfb "$work" 1280x1024x24
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$display
-unset WAYLAND_DISPLAY UROK_TEXT UROK_GRAPHICS UROK_SHOTS UROK_RESULTS UROK_FULLSCREEN
-export UROK_AUDIO=off UROK_FAST=1
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-
-viewers() { viewers_on "$DISPLAY"; }
-wait_viewers() { wait_viewers_on "$DISPLAY" "$1"; }
-# The window's picture as a PNG file.
-grab() { import -window "$window" "$1" 2>/dev/null; }
+# shellcheck source=tests/text_window_session.sh
+source "$(dirname "$0")/text_window_session.sh"
 size_of() { convert "$1" -format '%wx%h' info:; }
-# How many pixels of the picture have the colour (hex RGB).
-count_of() {
-  convert "$1" -format %c histogram:info:- | grep -i "#$2" | awk '{print $1}' | tr -d ':' | head -n1
-}
 # Pixels that differ between two pictures, within WxH+X+Y.
 differ_in() {
   convert "$1" -crop "$3" +repage "$work/crop1.png"
   convert "$2" -crop "$3" +repage "$work/crop2.png"
   compare -metric AE "$work/crop1.png" "$work/crop2.png" null: 2>&1
-}
-# Waits until the window shows at least N pixels of a colour.
-wait_colour() {
-  for _ in $(seq 200); do
-    grab "$work/now.png"
-    [ "$(count_of "$work/now.png" "$1")" -ge "$2" ] 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
 }
 # Types one key at a time, each once the one before shows on the screen.
 # xdotool puts a letter the keyboard lacks on a spare key for the moment of
@@ -89,16 +56,6 @@ type_keys() {
     done
     fail "the key ${text:i:1} did not show"
   done
-}
-wait_end() {
-  for _ in $(seq 300); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$1" 2>/dev/null && return 1
-  wait "$1"
-  code=$?
-  return 0
 }
 
 # --- infotest_a without a terminal: a window ---
