@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "codepage/cp866.h"
+#include "testing/printed_screen.h"
 
 namespace {
 
@@ -130,16 +131,7 @@ std::string Lines(const std::vector<std::string>& lines) {
   return ::testing::AssertionSuccess();
 }
 
-// Line `row` (1-based) of a printed screen.
-std::string ScreenRow(const std::string& out, int row) {
-  std::size_t start = 0;
-  for (int r = 1; r < row && start != std::string::npos; ++r) {
-    start = out.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  if (start == std::string::npos) return {};
-  return out.substr(start, out.find('\n', start) - start);
-}
+using urok::testing::ScreenRow;
 
 TEST(Programs, CompleteRunsEndOnTheResultScreenWithCode0) {
   const struct {
