@@ -15,6 +15,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "journal/tests/csv_read.h"
 #include "pedtest/edition.h"
 #include "codepage/cp866.h"
+#include "testing/printed_screen.h"
 
 namespace urok::journal {
 namespace {
@@ -85,16 +87,7 @@ std::string Lines(const std::vector<std::string>& lines) {
   return input;
 }
 
-// Line `row` (1-based) of a printed screen.
-std::string ScreenRow(const std::string& out, int row) {
-  std::size_t start = 0;
-  for (int r = 1; r < row && start != std::string::npos; ++r) {
-    start = out.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  if (start == std::string::npos) return {};
-  return out.substr(start, out.find('\n', start) - start);
-}
+using urok::testing::ScreenRow;
 
 // The words of a screen row.
 std::vector<std::string> Words(const std::string& row) {
@@ -539,11 +532,14 @@ TEST(ProgramsJournal, SigtermInATerminalRecordsTheAttemptAsInterrupted) {
       fcntl(master, F_SETFL, O_NONBLOCK);
       while (::read(master, buffer, sizeof buffer) > 0) {
       }
+      // Each text shot is a .txt file (with a picture beside it).
       DIR* d = ::opendir((dir / "shots").c_str());
       int n = 0;
-      while (d && ::readdir(d)) ++n;
+      while (const dirent* e = d ? ::readdir(d) : nullptr) {
+        n += std::string_view(e->d_name).ends_with("-text.txt") ? 1 : 0;
+      }
       if (d) ::closedir(d);
-      if (n - 2 >= count) return true;
+      if (n >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -569,7 +565,9 @@ TEST(ProgramsJournal, SigtermInATerminalRecordsTheAttemptAsInterrupted) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  // The terminal is restored, the record written, then the program ends by
+  // the signal itself.
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const auto rows = Records(dir / "results.csv");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][kStatus], "interrupted");
