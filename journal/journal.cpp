@@ -14,24 +14,14 @@
 namespace urok::journal {
 namespace {
 
-// Creates each missing folder of `dir` with mode 0700: the spool holds
-// pupils' results and is nobody else's business.
-bool MakeFolders(const std::string& dir, std::string& error) {
-  for (std::size_t slash = 1; slash <= dir.size(); ++slash) {
-    if (slash != dir.size() && dir[slash] != '/') continue;
-    const std::string part = dir.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = ErrorText(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
+
+std::string FirstLines() { return std::string(kBom) + std::string(kHeader) + std::string(kLineEnd); }
 
 // The spool's lines, each ended by a line end (a last line cut short by a
 // crash is ended here so that it stays one line of its own).
@@ -78,16 +68,29 @@ bool LockSpool(int fd) {
 
 }  // namespace
 
-Journal::Journal(std::string path, std::string spool_path, std::chrono::milliseconds lock_wait)
-    : path_(std::move(path)), spool_path_(std::move(spool_path)), lock_wait_(lock_wait) {}
+Journal::Journal(std::string path, std::string spool_path, std::chrono::milliseconds lock_wait,
+                 std::string spool_root)
+    : path_(std::move(path)),
+      spool_path_(std::move(spool_path)),
+      spool_root_(std::move(spool_root)),
+      lock_wait_(lock_wait) {}
 
 bool Journal::MoveSpoolAndAppend(const std::string& line, std::string& error) {
   // The spool stays locked from reading it until it is emptied, so a record
   // another program of this machine spools meanwhile is never emptied away.
+  // A spool that is not the user's own alone is left unread: lines another
+  // user could have written must never reach the journal.
   int spool_fd = -1;
   std::vector<std::string> lines;
   if (!spool_path_.empty()) {
-    spool_fd = ::open(spool_path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    std::string refused;
+    spool_fd = OpenPrivate(spool_path_, refused);
+    if (spool_fd < 0 && errno != ENOENT && spool_refused_.empty()) spool_refused_ = refused;
+    if (spool_fd >= 0 && !MakePrivateFolders(spool_root_, FolderOf(spool_path_), refused, /*create=*/false)) {
+      if (spool_refused_.empty()) spool_refused_ = refused;
+      ::close(spool_fd);
+      spool_fd = -1;
+    }
     std::string data;
     if (spool_fd >= 0 && LockSpool(spool_fd) && ReadAll(spool_fd, data)) {
       lines = SplitLines(data);
@@ -98,11 +101,13 @@ bool Journal::MoveSpoolAndAppend(const std::string& line, std::string& error) {
   }
   const std::size_t spooled = lines.size();
   lines.push_back(line);
-  const std::string first_lines = std::string(kBom) + std::string(kHeader) + std::string(kLineEnd);
-  const AppendResult result = AppendLines(path_, lines, AppendOptions{.first_lines = first_lines, .create = true, .follow_symlinks = true, .mode = 0666, .lock_wait = lock_wait_});
+  const std::string first_lines = FirstLines();
+  const AppendResult result = AppendLines(
+      path_, lines, AppendOptions{.first_lines = first_lines, .kind = FileKind::kShared, .lock_wait = lock_wait_});
   if (spool_fd >= 0) {
     // Emptied only after the journal's fsync: a crash in between leaves the
-    // records in both places, and they are written twice rather than lost.
+    // records in both places; they carry their ids, so the report reads each
+    // once.
     if (result.ok && spooled > 0 && (::ftruncate(spool_fd, 0) != 0 || ::fsync(spool_fd) != 0) &&
         spool_clear_error_.empty()) {
       spool_clear_error_ = ErrorText(errno);
@@ -118,16 +123,23 @@ bool Journal::Spool(const std::string& line, std::string& error) {
     error = "there is no home folder for it";
     return false;
   }
-  if (!MakeFolders(FolderOf(spool_path_), error)) return false;
+  if (!MakePrivateFolders(spool_root_, FolderOf(spool_path_), error)) return false;
   const std::string lines[] = {line};
-  const AppendResult result = AppendLines(
-      spool_path_, lines, AppendOptions{.first_lines = {}, .create = true, .follow_symlinks = false, .mode = 0600});
+  const AppendResult result =
+      AppendLines(spool_path_, lines, AppendOptions{.first_lines = {}, .kind = FileKind::kPrivate});
   if (!result.ok) error = result.error;
   return result.ok;
 }
 
 void Journal::Write(const Record& record) {
-  const std::string line = FormatLine(record);
+  std::string line;
+  if (record.record_id.empty()) {
+    Record with_id = record;
+    with_id.record_id = NewRecordId();
+    line = FormatLine(with_id);
+  } else {
+    line = FormatLine(record);
+  }
   std::string error;
   if (MoveSpoolAndAppend(line, error)) return;
   if (journal_error_.empty()) journal_error_ = error;
@@ -156,6 +168,10 @@ std::string Journal::Report() const {
     out += "urok: the spool " + (spool_path_.empty() ? std::string("file") : spool_path_) +
            " could not be written either (" + spool_error_ + "); copy these results by hand:\n" + lost_lines_;
   }
+  if (!spool_refused_.empty() && lost_lines_.empty()) {
+    out += "urok: the spool " + spool_path_ + " is not this account's own (" + spool_refused_ +
+           "); its lines were left where they are\n";
+  }
   if (!spool_clear_error_.empty()) {
     out += "urok: the spooled results reached the journal, but the spool " + spool_path_ +
            " could not be emptied (" + spool_clear_error_ + "); they will be added again\n";
@@ -163,26 +179,50 @@ std::string Journal::Report() const {
   return out;
 }
 
-std::string DefaultSpoolPath() {
-  std::string base;
+SpoolPlace DefaultSpool() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    std::string home_dir = home && home[0] == '/' ? home : "";
-    if (home_dir.empty()) {
-      if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home_dir = pw->pw_dir;
-    }
-    if (home_dir.empty()) return {};
-    base = home_dir + "/.local/state";
+  if (state && state[0] == '/') return {state, std::string(state) + "/urok/results-spool.csv"};
+  const char* home = std::getenv("HOME");
+  std::string home_dir = home && home[0] == '/' ? home : "";
+  if (home_dir.empty()) {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home_dir = pw->pw_dir;
   }
-  return base + "/urok/results-spool.csv";
+  if (home_dir.empty()) return {};
+  while (home_dir.size() > 1 && home_dir.back() == '/') home_dir.pop_back();
+  return {home_dir, home_dir + "/.local/state/urok/results-spool.csv"};
 }
+
+std::string DefaultSpoolPath() { return DefaultSpool().path; }
 
 std::unique_ptr<Journal> OpenJournal(const std::string& results_path) {
   if (results_path.empty()) return nullptr;
-  return std::make_unique<Journal>(results_path, DefaultSpoolPath());
+  SpoolPlace spool = DefaultSpool();
+  return std::make_unique<Journal>(results_path, std::move(spool.path), kLockWait, std::move(spool.root));
+}
+
+AppendResult InitJournal(const std::string& path) {
+  const std::string first_lines = FirstLines();
+  return WithLockedFile(
+      path, AppendOptions{.first_lines = first_lines, .kind = FileKind::kShared},
+      [&](int fd, std::string& error) {
+        // The file holds at least the header now (written above when it was
+        // empty): anything else in its place is somebody's file, not ours.
+        char start[256];
+        const ssize_t n = ::pread(fd, start, sizeof start, 0);
+        std::string_view text(start, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+        if (!text.starts_with(kHeader.substr(0, kHeader.find(",surname")))) {
+          error = "it is not a results journal";
+          return false;
+        }
+        // A journal of the teacher's own made before, perhaps by a program
+        // under a narrow umask: opened up to the folder's writers.
+        struct stat st {}, folder {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::stat(FolderOf(path).c_str(), &folder) == 0) {
+          [[maybe_unused]] const int r = ::fchmod(fd, (st.st_mode & 07777) | SharedMode(folder.st_mode));
+        }
+        return true;
+      });
 }
 
 }  // namespace urok::journal

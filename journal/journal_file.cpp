@@ -1,13 +1,16 @@
 #include "journal/journal_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <ctime>
 
 namespace urok::journal {
 namespace {
@@ -33,43 +36,188 @@ class Fd {
   int fd_;
 };
 
-int OpenForAppend(const std::string& path, const AppendOptions& options) {
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string UserName(uid_t uid) {
+  if (const passwd* pw = ::getpwuid(uid); pw && pw->pw_name) return pw->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+std::string OpenErrorText(int error_number) {
+  // O_NOFOLLOW refuses a link with ELOOP: say what it really is.
+  return error_number == ELOOP ? "it is a symbolic link, which is not followed" : ErrorText(error_number);
+}
+
+bool Sticky(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0; }
+
+// In a folder with the sticky bit only these owners are trusted, as the
+// kernel's protected_regular rule has it (root added: root can write any file
+// anyway).
+bool TrustedOwner(uid_t owner, const struct stat& folder) {
+  return owner == ::geteuid() || owner == 0 || owner == folder.st_uid;
+}
+
+// Opens the file for appending, never through a link. An existing file is
+// opened without O_CREAT, so that the kernel's protected_regular rule, which
+// bars O_CREAT opens of another user's file in a sticky folder, does not
+// stand in the way of a journal every pupil shares.
+int OpenForAppend(const std::string& path, const AppendOptions& options, std::string& error) {
   // O_NONBLOCK: a FIFO put in the file's place must not block the open; only
   // regular files are written to (checked after the open).
-  int flags = O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  if (options.create) flags |= O_CREAT;
-  if (!options.follow_symlinks) flags |= O_NOFOLLOW;
-  const auto mode = static_cast<mode_t>(options.mode);
-  // Read access lets the writer see whether the last line was cut short; a
-  // file the user may only append to is still written.
-  int fd = ::open(path.c_str(), flags | O_RDWR, mode);
-  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), flags | O_WRONLY, mode);
-  return fd;
+  const int flags = O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // Read access lets the writer see whether the last line was cut short; a
+    // file the user may only append to is still written.
+    int fd = ::open(path.c_str(), flags | O_RDWR);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), flags | O_WRONLY);
+    if (fd >= 0) return fd;
+    if (errno != ENOENT || !options.create) {
+      error = OpenErrorText(errno);
+      return -1;
+    }
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0) {
+      error = ErrorText(errno);
+      return -1;
+    }
+    if (options.kind == FileKind::kShared && Sticky(folder) && ::geteuid() != 0 && ::geteuid() != folder.st_uid) {
+      error = "it does not exist, and in a folder with the sticky bit only the folder's owner (" +
+              UserName(folder.st_uid) + ") may create it: urok-results --init";
+      return -1;
+    }
+    // O_EXCL: never create through a link, not even a dangling one.
+    fd = ::open(path.c_str(), flags | O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      if (options.kind == FileKind::kShared) {
+        // Whatever the umask: every account that may put files in this
+        // folder may append to the journal. A file system without modes
+        // (a CIFS share) refuses, and its mount options decide instead.
+        [[maybe_unused]] const int r = ::fchmod(fd, SharedMode(folder.st_mode));
+      }
+      return fd;
+    }
+    if (errno != EEXIST) {
+      error = OpenErrorText(errno);
+      return -1;
+    }
+    // Another writer created it a moment ago, or something is in the way: open
+    // what is there, without creating.
+  }
+  error = "it vanished and came back while it was being opened";
+  return -1;
+}
+
+// Whether an open file may be written, as the kind of file it is.
+bool Trusted(int fd, const std::string& path, FileKind kind, struct stat& st, std::string& error) {
+  if (::fstat(fd, &st) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "it is not a regular file";
+    return false;
+  }
+  if (kind == FileKind::kPrivate) {
+    if (st.st_uid != ::geteuid()) {
+      error = "it belongs to " + UserName(st.st_uid) + ", not to this account";
+      return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+      error = "other users may read or write it (mode " + std::to_string((st.st_mode >> 6) & 7) +
+              std::to_string((st.st_mode >> 3) & 7) + std::to_string(st.st_mode & 7) + ", not 600)";
+      return false;
+    }
+    return true;
+  }
+  struct stat folder {};
+  if (::stat(FolderOf(path).c_str(), &folder) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  if (Sticky(folder) && !TrustedOwner(st.st_uid, folder)) {
+    error = "it belongs to " + UserName(st.st_uid) + ", and in a folder with the sticky bit only a file of the " +
+            "folder's owner (" + UserName(folder.st_uid) + "), of root or of this account is written";
+    return false;
+  }
+  return true;
+}
+
+// Waits for the lock in a thread of its own, so that the wait can end at a
+// deadline without a signal handler of the program's: F_SETLKW hands the
+// lock over the moment its holder lets go, where retrying F_SETLK would sleep
+// on while the lock is free. A wait past the deadline is cancelled (the
+// thread library's own signal ends the blocked call).
+struct LockWait {
+  int fd;
+  int result = -1;
+  int error = 0;
+};
+
+void* WaitForLock(void* arg) {
+  auto* wait = static_cast<LockWait*>(arg);
+  // The program's signals (Ctrl-C, a resize) go to its own thread.
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  int r;
+  do {
+    r = ::fcntl(wait->fd, F_SETLKW, &lock);
+  } while (r != 0 && errno == EINTR);
+  wait->error = r == 0 ? 0 : errno;
+  wait->result = r;
+  return nullptr;
 }
 
 // Takes the exclusive lock on the whole file, waiting at most `wait`.
 bool Lock(int fd, std::chrono::milliseconds wait, std::string& error) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  auto pause = std::chrono::milliseconds(2);
-  for (;;) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EACCES && errno != EAGAIN) {
-      error = "cannot lock it: " + ErrorText(errno);
-      return false;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      error = "another machine held its lock for " + std::to_string(wait.count() / 1000) + " s";
-      return false;
-    }
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  int r;
+  do {
+    r = ::fcntl(fd, F_SETLK, &lock);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return true;
+  if (errno != EACCES && errno != EAGAIN) {
+    error = "cannot lock it: " + ErrorText(errno);
+    return false;
   }
+  const std::string held = "another machine held its lock for " + std::to_string(wait.count() / 1000) + " s";
+  timespec deadline {};
+  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+  const long long ns = deadline.tv_nsec + static_cast<long long>(wait.count() % 1000) * 1000000;
+  deadline.tv_sec += static_cast<time_t>(wait.count() / 1000 + ns / 1000000000);
+  deadline.tv_nsec = static_cast<long>(ns % 1000000000);
+  LockWait state{.fd = fd};
+  pthread_t thread;
+  if (::pthread_create(&thread, nullptr, WaitForLock, &state) != 0) {
+    error = "cannot lock it: no thread to wait with";
+    return false;
+  }
+  void* ret = nullptr;
+  if (::pthread_clockjoin_np(thread, &ret, CLOCK_MONOTONIC, &deadline) != 0) {
+    ::pthread_cancel(thread);
+    ::pthread_join(thread, &ret);
+    // A lock granted just as the wait was cancelled is kept and used: the
+    // thread then ran to its end.
+    if (ret == PTHREAD_CANCELED) {
+      error = held;
+      return false;
+    }
+  }
+  if (state.result == 0) return true;
+  error = "cannot lock it: " + ErrorText(state.error);
+  return false;
 }
 
 // True when the file's last byte is a line feed or the file is empty. A file
@@ -81,6 +229,35 @@ bool EndsWithLineEnd(int fd, off_t size) {
   return n != 1 || last == '\n';
 }
 
+bool PrivateFolder(const std::string& folder, bool create, std::string& error) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) {
+    if (errno != ENOENT || !create || (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
+        ::lstat(folder.c_str(), &st) != 0) {
+      error = folder + ": " + ErrorText(errno);
+      return false;
+    }
+  }
+  if (S_ISLNK(st.st_mode)) {
+    error = folder + " is a symbolic link";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = folder + ": " + ErrorText(ENOTDIR);
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    error = folder + " belongs to " + UserName(st.st_uid);
+    return false;
+  }
+  // Group write is harmless only in the user's own group.
+  if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid())) {
+    error = folder + " may be written by other users";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ErrorText(int error_number) {
@@ -88,6 +265,8 @@ std::string ErrorText(int error_number) {
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
+
+mode_t SharedMode(mode_t folder_mode) { return 0644 | (folder_mode & (S_IWGRP | S_IWOTH)); }
 
 bool WriteLine(int fd, std::string_view line, std::string& error) {
   for (;;) {
@@ -97,7 +276,8 @@ bool WriteLine(int fd, std::string_view line, std::string& error) {
     error = n < 0 ? ErrorText(errno) : "the disk is full";
     if (n > 0) {
       // Part of the line is in the file: end it there, so that the next line
-      // starts on a line of its own and the torn one reads as one bad line.
+      // starts on a line of its own and the torn one reads as one bad line
+      // should the file not be cut back.
       [[maybe_unused]] const ssize_t m = ::write(fd, "\r\n", 2);
     }
     return false;
@@ -107,20 +287,10 @@ bool WriteLine(int fd, std::string_view line, std::string& error) {
 AppendResult WithLockedFile(const std::string& path, const AppendOptions& options,
                             const std::function<bool(int fd, std::string& error)>& write) {
   AppendResult result;
-  Fd fd(OpenForAppend(path, options));
-  if (fd.get() < 0) {
-    result.error = ErrorText(errno);
-    return result;
-  }
+  Fd fd(OpenForAppend(path, options, result.error));
+  if (fd.get() < 0) return result;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    result.error = ErrorText(errno);
-    return result;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    result.error = "it is not a regular file";
-    return result;
-  }
+  if (!Trusted(fd.get(), path, options.kind, st, result.error)) return result;
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   if (!Lock(fd.get(), options.lock_wait, result.error)) return result;
   // Only now is the size final: whoever holds the lock and finds the file
@@ -130,16 +300,28 @@ AppendResult WithLockedFile(const std::string& path, const AppendOptions& option
     result.error = ErrorText(errno);
     return result;
   }
+  const off_t begin = st.st_size;
+  bool written;
   if (st.st_size == 0 && !options.first_lines.empty()) {
-    if (!WriteLine(fd.get(), options.first_lines, result.error)) return result;
+    written = WriteLine(fd.get(), options.first_lines, result.error);
   } else if (!EndsWithLineEnd(fd.get(), st.st_size)) {
     // The last line was cut short (a power cut while it was written): the
     // next line must not be glued to it.
-    if (!WriteLine(fd.get(), "\r\n", result.error)) return result;
+    written = WriteLine(fd.get(), "\r\n", result.error);
+  } else {
+    written = true;
   }
-  if (!write(fd.get(), result.error)) return result;
-  if (::fsync(fd.get()) != 0) {
+  written = written && write(fd.get(), result.error);
+  if (written && ::fsync(fd.get()) != 0) {
     result.error = ErrorText(errno);
+    written = false;
+  }
+  if (!written) {
+    // Nothing of a failed append stays: its lines go to the spool and would
+    // otherwise be in the journal twice once the spool is moved.
+    if (::ftruncate(fd.get(), begin) == 0) {
+      [[maybe_unused]] const int r = ::fsync(fd.get());
+    }
     return result;
   }
   // Closing releases the lock; a network file may report a late error here.
@@ -159,6 +341,47 @@ AppendResult AppendLines(const std::string& path, std::span<const std::string> l
     }
     return true;
   });
+}
+
+int OpenPrivate(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = OpenErrorText(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (!Trusted(fd, path, FileKind::kPrivate, st, error)) {
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool MakePrivateFolders(const std::string& trusted_root, const std::string& folder, std::string& error,
+                        bool create) {
+  const std::string root = trusted_root.empty() ? folder : trusted_root;
+  if (folder.compare(0, root.size(), root) != 0 || (folder.size() > root.size() && folder[root.size()] != '/')) {
+    error = folder + " is not under " + root;
+    return false;
+  }
+  // The folders above the root are the system's business: only made when
+  // missing.
+  for (std::size_t slash = 1; create && slash < root.size(); ++slash) {
+    if (root[slash] != '/') continue;
+    const std::string part = root.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = part + ": " + ErrorText(errno);
+      return false;
+    }
+  }
+  if (!PrivateFolder(root, create, error)) return false;
+  for (std::size_t slash = root.size() + 1; slash <= folder.size(); ++slash) {
+    if (slash != folder.size() && folder[slash] != '/') continue;
+    if (!PrivateFolder(folder.substr(0, slash), create, error)) return false;
+  }
+  return true;
 }
 
 }  // namespace urok::journal

@@ -1,32 +1,52 @@
 #include "journal/record.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <array>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
+#include <random>
 
 namespace urok::journal {
 
-std::string SafeField(std::string_view text) {
+namespace {
+
+bool StartsAFormula(char first) { return first == '=' || first == '+' || first == '-' || first == '@'; }
+
+// One `;`-separated piece: control characters dropped, and an apostrophe in
+// front when it would start a formula. A tab or carriage return in front is
+// dropped too, but what follows it may still be read as a formula by some
+// programs, so such a piece is marked whatever follows; the check runs after
+// the drop, so that a control character cannot hide an equals sign from it.
+void AppendPiece(std::string_view piece, std::string& out) {
   std::string kept;
-  kept.reserve(text.size() + 3);
-  // A tab or carriage return in front is dropped below, but what follows it
-  // may still be read as the start of a formula by some programs: mark it too.
-  bool formula = !text.empty() && (text.front() == '\t' || text.front() == '\r');
-  for (const char c : text) {
+  kept.reserve(piece.size() + 1);
+  for (const char c : piece) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) continue;
     kept += c;
   }
-  // Checked after the drop, so that a control character in front cannot hide
-  // an equals sign from the check.
-  if (!kept.empty()) {
-    const char first = kept.front();
-    formula = formula || first == '=' || first == '+' || first == '-' || first == '@';
+  const bool hidden = !piece.empty() && (piece.front() == '\t' || piece.front() == '\r');
+  if (hidden || (!kept.empty() && StartsAFormula(kept.front()))) out += '\'';
+  out += kept;
+}
+
+}  // namespace
+
+std::string SafeField(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size() + 3);
+  for (std::size_t start = 0;;) {
+    const std::size_t semicolon = text.find(';', start);
+    AppendPiece(text.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start),
+                kept);
+    if (semicolon == std::string_view::npos) break;
+    kept += ';';
+    start = semicolon + 1;
   }
-  if (formula) kept.insert(kept.begin(), '\'');
-  if (kept.find_first_of(",\"\r\n") == std::string::npos) return kept;
+  if (kept.find_first_of(",;\"\r\n") == std::string::npos) return kept;
   std::string quoted = "\"";
   for (const char c : kept) {
     if (c == '"') quoted += '"';
@@ -37,10 +57,10 @@ std::string SafeField(std::string_view text) {
 }
 
 std::string FormatLine(const Record& r) {
-  const std::array<const std::string*, 15> fields = {
+  const std::array<const std::string*, 16> fields = {
       &r.time,    &r.host,    &r.program, &r.school_year, &r.surname,
       &r.status,  &r.asked,   &r.correct, &r.percent,     &r.mark,
-      &r.didactics, &r.methodology, &r.technology, &r.answers, &r.ticket,
+      &r.didactics, &r.methodology, &r.technology, &r.answers, &r.ticket, &r.record_id,
   };
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -68,6 +88,33 @@ std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
   return name;
+}
+
+std::string NewRecordId() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (got < sizeof bytes) {
+    // No kernel random source (a very old kernel, a sandbox that forbids the
+    // call): the library's device-backed generator still gives unique ids.
+    std::random_device device;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  id.reserve(2 * sizeof bytes);
+  for (const unsigned char b : bytes) {
+    id += kHex[b >> 4];
+    id += kHex[b & 0xF];
+  }
+  return id;
 }
 
 }  // namespace urok::journal

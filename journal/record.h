@@ -1,4 +1,4 @@
-// One line of the results journal: the fifteen columns a teacher reads in a
+// One line of the results journal: the sixteen columns a teacher reads in a
 // spreadsheet, as UTF-8 text, and how a line is written so that any
 // spreadsheet program reads it back as the same text and never as a formula.
 #pragma once
@@ -26,6 +26,9 @@ struct Record {
   std::string technology;
   std::string answers;      // B10:2:1;B20:3:0;B21::0
   std::string ticket;       // ticketdraw: the ticket drawn
+  // 32 hex digits, unique to this record: a record that reaches the journal
+  // twice (a spool moved again after a failure) is read once.
+  std::string record_id;
 };
 
 inline constexpr std::string_view kStatusCompleted = "completed";
@@ -34,15 +37,17 @@ inline constexpr std::string_view kStatusInterrupted = "interrupted";
 // The first line of a journal, without its line end.
 inline constexpr std::string_view kHeader =
     "time,host,program,school_year,surname,status,asked,correct,percent,mark,"
-    "didactics,methodology,technology,answers,ticket";
+    "didactics,methodology,technology,answers,ticket,record_id";
 // Written once, in front of the header, when the file is created: it tells
 // spreadsheet programs that the file is UTF-8.
 inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // One field as the file holds it: control characters dropped, an apostrophe
-// in front of a field that a spreadsheet would take for a formula, quotes
-// around a field with a comma, a quote or a line end, inner quotes doubled.
+// in front of each `;`-separated piece that a spreadsheet would take for a
+// formula (a spreadsheet set to split on `;` makes each piece a cell of its
+// own), quotes around a field with a comma, a semicolon, a quote or a line
+// end, inner quotes doubled.
 std::string SafeField(std::string_view text);
 
 // The whole line of a record, fields in column order, ended by CRLF.
@@ -53,5 +58,8 @@ std::string LocalTimestamp(std::time_t when);
 
 // The machine's name, or empty when it has none.
 std::string HostName();
+
+// A new record id: 32 lowercase hex digits from the kernel's random source.
+std::string NewRecordId();
 
 }  // namespace urok::journal

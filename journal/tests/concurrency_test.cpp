@@ -59,7 +59,7 @@ TEST(Concurrency, ThirtyWritersAHundredRecordsEachGiveThreeThousandWholeLines) {
   std::map<std::string, int> next;  // writer -> the number its next line must carry
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto& row = rows[i];
-    ASSERT_EQ(row.size(), 15u) << "line " << i + 1;
+    ASSERT_EQ(row.size(), 16u) << "line " << i + 1;
     const std::string writer = row[1].substr(std::string("writer-").size());
     EXPECT_EQ(row[4], "Петренко, \"" + writer + "\"") << "line " << i + 1;
     EXPECT_EQ(row[6], std::to_string(next[writer]++)) << "line " << i + 1;

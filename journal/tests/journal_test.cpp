@@ -31,6 +31,8 @@ Record Named(std::string surname) {
   r.program = "infotest_a";
   r.surname = std::move(surname);
   r.status = "completed";
+  // A fixed id, so that lines can be compared whole.
+  r.record_id = "id-" + std::to_string(std::hash<std::string>{}(r.surname));
   return r;
 }
 
@@ -66,7 +68,7 @@ TEST(Journal, ALineCutShortStaysALineOfItsOwn) {
   journal.Write(Named("Bondar"));
   const auto rows = ParseCsv(ReadWholeFile(dir / "results.csv"));
   ASSERT_EQ(rows.size(), 3u);
-  ASSERT_EQ(rows[2].size(), 15u);
+  ASSERT_EQ(rows[2].size(), 16u);
   EXPECT_EQ(rows[2][4], "Bondar");
 }
 

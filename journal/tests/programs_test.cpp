@@ -111,7 +111,7 @@ std::vector<Row> Records(const std::string& path) {
   if (data.size() < kBom.size()) return {};
   auto rows = ParseCsv(std::string_view(data).substr(kBom.size()));
   if (!rows.empty()) rows.erase(rows.begin());
-  for (const Row& row : rows) EXPECT_EQ(row.size(), 15u);
+  for (const Row& row : rows) EXPECT_EQ(row.size(), 16u);
   return rows;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include "journal/tests/csv_read.h"
 
@@ -41,6 +42,16 @@ TEST(SafeField, EscapesAsTheFormatSays) {
       {"escape sequence", "\x1b[31mRed", "[31mRed"},
       {"apostrophe kept", "O'Neil", "O'Neil"},
       {"blank then equals", " =1", " =1"},
+      // A spreadsheet set to split on semicolons (the Ukrainian regional
+      // setting) makes every piece a cell: each piece is guarded, and the
+      // field is quoted so that a comma-reading program keeps it whole.
+      {"semicolon quoted", "a;b", "\"a;b\""},
+      {"formula after a semicolon", "x;=2+3;y", "\"x;'=2+3;y\""},
+      {"every piece", "=1;+2;-3;@4", "\"'=1;'+2;'-3;'@4\""},
+      {"empty pieces", ";;-1;", "\";;'-1;\""},
+      {"control hides a piece's equals", "x;\x01=1", "\"x;'=1\""},
+      {"tab starts a piece", "x;\tname", "\"x;'name\""},
+      {"answers", "B10:2:1;B20:-3:0", "\"B10:2:1;B20:-3:0\""},
   };
   for (const Case& c : kCases) EXPECT_EQ(SafeField(c.in), c.out) << c.name;
 }
@@ -59,7 +70,7 @@ TEST(SafeField, ReadsBackAsOneField) {
   }
 }
 
-TEST(FormatLine, FifteenFieldsInHeaderOrderEndedByCrLf) {
+TEST(FormatLine, SixteenFieldsInHeaderOrderEndedByCrLf) {
   Record r;
   r.time = "2026-12-16T19:42:35+02:00";
   r.host = "lab-07";
@@ -72,16 +83,28 @@ TEST(FormatLine, FifteenFieldsInHeaderOrderEndedByCrLf) {
   r.percent = "66.67";
   r.mark = "8";
   r.answers = "B10:2:1;B20:3:0;B21::0";
+  r.record_id = "0123456789abcdef0123456789abcdef";
   EXPECT_EQ(FormatLine(r),
             "2026-12-16T19:42:35+02:00,lab-07,infotest_a,2004-2005,\"Шевченко, Тарас\",completed,36,24,66.67,8,,,,"
-            "B10:2:1;B20:3:0;B21::0,\r\n");
+            "\"B10:2:1;B20:3:0;B21::0\",,0123456789abcdef0123456789abcdef\r\n");
   const auto header = testing::ParseCsv(std::string(kHeader) + "\r\n");
   const auto line = testing::ParseCsv(FormatLine(r));
   ASSERT_EQ(header.size(), 1u);
   ASSERT_EQ(line.size(), 1u);
-  EXPECT_EQ(header[0].size(), 15u);
-  EXPECT_EQ(line[0].size(), 15u);
-  EXPECT_EQ(FormatLine(Record{}), ",,,,,,,,,,,,,,\r\n");
+  EXPECT_EQ(header[0].size(), 16u);
+  EXPECT_EQ(line[0].size(), 16u);
+  EXPECT_EQ(header[0].back(), "record_id");
+  EXPECT_EQ(FormatLine(Record{}), ",,,,,,,,,,,,,,,\r\n");
+}
+
+TEST(NewRecordId, ThirtyTwoHexDigitsNeverTheSameTwice) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string id = NewRecordId();
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_TRUE(seen.insert(id).second) << id;
+  }
 }
 
 TEST(LocalTimestamp, LocalTimeWithItsOffset) {
