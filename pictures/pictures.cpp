@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/exit.h"
+#include "screen/colors.h"
 
 namespace urok {
 namespace {
@@ -85,9 +86,9 @@ void RunPcPicture(Graph& graph) {
     WriteOutputLine("dxdx");
     return;
   }
-  graph.SetBkColor(0);
-  graph.SetColor(14);
-  graph.SetFillStyle(kLineFill, 8);
+  graph.SetBkColor(color::kBlack);
+  graph.SetColor(color::kYellow);
+  graph.SetFillStyle(kLineFill, color::kDarkGrey);
   graph.ClearDevice();
   for (const Step& step : kComputerSet) Draw(graph, step);
   if (graph.DisplayLost()) DisplayGone();

@@ -18,6 +18,9 @@ namespace {
 
 using namespace urok::literals;
 
+// The code page byte of a one-letter text, as a key is read.
+constexpr unsigned char Byte(std::string_view letter) { return static_cast<unsigned char>(letter[0]); }
+
 constexpr std::string_view kSchool = "Загальноосвiтня школа I-III ступеня"_cp;
 constexpr std::string_view kTown = "N 57 м.Оберiжжя"_cp;
 constexpr std::string_view kAttestation1 = "Державна пiдсумкова"_cp;
@@ -66,13 +69,13 @@ void DrawTitleText(TextScreen& screen, Graph& graph, const TitleText& t) {
 
 void FirstScreen(TextScreen& screen, Graph& graph) {
   graph.ClearDevice();
-  graph.SetBkColor(3);
-  graph.SetFillStyle(kSolidFill, 7);
+  graph.SetBkColor(color::kCyan);
+  graph.SetFillStyle(kSolidFill, color::kLightGrey);
   graph.Bar(1, 1, 639, 479);
-  graph.SetBkColor(2);
-  graph.SetFillStyle(kCloseDotFill, 1);
+  graph.SetBkColor(color::kGreen);
+  graph.SetFillStyle(kCloseDotFill, color::kBlue);
   graph.Bar(15, 15, 625, 465);
-  graph.SetColor(14);
+  graph.SetColor(color::kYellow);
   graph.SetTextStyle(0, 0, 2);
   screen.Delay(600);
   screen.NoSound();
@@ -81,7 +84,7 @@ void FirstScreen(TextScreen& screen, Graph& graph) {
   for (const TitleText& t : kFirstScreenTexts) DrawTitleText(screen, graph, t);
   // The last copy goes in colour index 0, shown in the background colour,
   // while a higher tone sounds.
-  graph.SetColor(0);
+  graph.SetColor(color::kBlack);
   graph.SetTextStyle(0, 0, 2);
   screen.Sound(666);
   screen.Delay(200);
@@ -92,28 +95,28 @@ void FirstScreen(TextScreen& screen, Graph& graph) {
 
 void SecondScreen(TextScreen& screen, Graph& graph) {
   graph.ClearDevice();
-  graph.SetBkColor(15);
-  graph.SetFillStyle(kEmptyFill, 6);
+  graph.SetBkColor(color::kWhite);
+  graph.SetFillStyle(kEmptyFill, color::kBrown);
   graph.Bar(1, 1, 639, 479);
-  graph.SetBkColor(3);
-  graph.SetFillStyle(kCloseDotFill, 13);
+  graph.SetBkColor(color::kCyan);
+  graph.SetFillStyle(kCloseDotFill, color::kLightMagenta);
   graph.Bar(25, 15, 615, 465);
-  graph.SetColor(5);
+  graph.SetColor(color::kMagenta);
   screen.Delay(200);
   graph.Rectangle(25, 15, 615, 465);
   graph.Rectangle(27, 17, 613, 463);
-  graph.SetColor(4);
+  graph.SetColor(color::kRed);
   graph.SetTextStyle(0, 0, 6);
   screen.Delay(300);
   graph.OutTextXY(40, 100, kChoice);
-  graph.SetColor(5);
+  graph.SetColor(color::kMagenta);
   graph.SetTextStyle(0, 0, 6);
   screen.Delay(100);
   graph.OutTextXY(42, 102, kChoice);
-  graph.SetBkColor(7);
+  graph.SetBkColor(color::kLightGrey);
   screen.Delay(200);
   screen.Sound(800);
-  graph.SetFillStyle(kLineFill, 8);
+  graph.SetFillStyle(kLineFill, color::kDarkGrey);
   graph.Bar(125, 315, 415, 365);
   screen.Delay(400);
   screen.NoSound();
@@ -157,14 +160,14 @@ TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph) {
 bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal) {
   screen.ClrScr();
   screen.GotoXY(20, 10);
-  screen.TextColor(4);
+  screen.TextColor(color::kRed);
   screen.Write(kSurnamePrompt);
-  screen.TextColor(12);
+  screen.TextColor(color::kLightRed);
   const std::string surname = screen.ReadText(kSurnameLength);
   screen.ReadLn();
   screen.Delay(400);
   screen.GotoXY(20, 20);
-  screen.TextColor(6);
+  screen.TextColor(color::kBrown);
   screen.Write(kPress);
   screen.Write(surname);
   screen.Write(kForTicket);
@@ -172,15 +175,15 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
   screen.Write(kEnter);
   screen.ReadLn();
   random.Randomize();
-  screen.TextBackground(7);
+  screen.TextBackground(color::kLightGrey);
   screen.ClrScr();
   std::array<double, kFrames> numbers{};
   for (double& number : numbers) {
     number = random.Next(kTickets);
     screen.GotoXY(20, 10);
-    screen.TextColor(4);
+    screen.TextColor(color::kRed);
     screen.Write(surname);
-    screen.TextColor(14);
+    screen.TextColor(color::kYellow);
     screen.Write(kYourTicket);
     screen.Delay(100);
     screen.TextColor(color::kLightBlue + color::kBlink);
@@ -197,16 +200,16 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
     journal->WriteRecord(std::move(record));
   }
   screen.ReadLn();
-  screen.TextColor(1);
+  screen.TextColor(color::kBlue);
   screen.GotoXY(20, 23);
   screen.Write(kContinue);
-  screen.TextColor(7);
+  screen.TextColor(color::kLightGrey);
   const auto answer = static_cast<unsigned char>(screen.ReadChar());
   screen.ReadLn();
   switch (answer) {
-    case 'Y': case 'y': case 146: case 226:  // Y y Т т
+    case 'Y': case 'y': case Byte("Т"_cp): case Byte("т"_cp):
       return true;
-    case 'N': case 'n': case 141: case 173:  // N n Н н
+    case 'N': case 'n': case Byte("Н"_cp): case Byte("н"_cp):
       return false;
     default:
       screen.ReadLn();  // anything else: one more Enter, then the end
