@@ -19,6 +19,7 @@
 
 #include "devices/window/protocol.h"
 #include "platform/program_files.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -31,31 +32,29 @@ using Clock = std::chrono::steady_clock;
 // killed.
 constexpr int kCloseTimeoutMs = 1000;
 
-class UniqueFd {
+// The frame slots shared with the viewer: built in the mapping when it is
+// made, taken down and unmapped when the owner goes.
+class SharedFramesMap {
  public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
+  explicit SharedFramesMap(UniqueMapping mapping) : mapping_(std::move(mapping)) {
+    if (mapping_) frames_ = new (mapping_.get()) view::SharedFrames();
   }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
+  SharedFramesMap(SharedFramesMap&& other) noexcept
+      : mapping_(std::move(other.mapping_)), frames_(std::exchange(other.frames_, nullptr)) {}
+  SharedFramesMap& operator=(SharedFramesMap&&) = delete;
+  ~SharedFramesMap() { reset(); }
 
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
+  view::SharedFrames* operator->() const { return frames_; }
+  explicit operator bool() const { return frames_ != nullptr; }
   void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (frames_ != nullptr) frames_->~SharedFrames();
+    frames_ = nullptr;
+    mapping_.reset();
   }
 
  private:
-  int fd_ = -1;
+  UniqueMapping mapping_;
+  view::SharedFrames* frames_ = nullptr;
 };
 
 bool Fail(std::string* why_not, std::string reason) {
@@ -140,8 +139,8 @@ void EndViewer(pid_t pid, int control, Clock::time_point deadline) {
 
 class Session final : public WindowSession, public std::enable_shared_from_this<Session> {
  public:
-  Session(pid_t pid, UniqueFd control, UniqueFd keys, view::SharedFrames* shared)
-      : pid_(pid), control_(std::move(control)), keys_(std::move(keys)), shared_(shared) {}
+  Session(pid_t pid, UniqueFd control, UniqueFd keys, SharedFramesMap shared)
+      : pid_(pid), control_(std::move(control)), keys_(std::move(keys)), shared_(std::move(shared)) {}
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -277,17 +276,13 @@ class Session final : public WindowSession, public std::enable_shared_from_this<
   void Release() {
     control_.reset();
     keys_.reset();
-    if (shared_ != nullptr) {
-      shared_->~SharedFrames();
-      ::munmap(shared_, sizeof(view::SharedFrames));
-      shared_ = nullptr;
-    }
+    shared_.reset();
   }
 
   pid_t pid_;
   UniqueFd control_;
   UniqueFd keys_;
-  view::SharedFrames* shared_;
+  SharedFramesMap shared_;
   std::uint32_t slot_ = view::SharedFrames::kProgramSlot;
   ScreenImage text_;           // the text screen as the program last showed it
   bool cursor_wanted_ = false;
@@ -379,21 +374,16 @@ std::shared_ptr<Session> Open(const WindowOptions& options, std::string* why_not
   }
   // A fixed size protects the viewer from a shrinking file (and SIGBUS).
   ::fcntl(frames.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
-  void* map = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, frames.get(), 0);
-  if (map == MAP_FAILED) {
+  SharedFramesMap shared(UniqueMapping(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, frames.get(), 0),
+                                      kSize));
+  if (!shared) {
     Fail(why_not, ErrnoText("mmap"));
     return nullptr;
   }
-  auto* shared = new (map) view::SharedFrames();
-  auto unmap = [&] {
-    shared->~SharedFrames();
-    ::munmap(map, kSize);
-  };
 
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     Fail(why_not, ErrnoText("socketpair"));
-    unmap();
     return nullptr;
   }
   UniqueFd control = AboveStandardStreams(UniqueFd(sv[0]));
@@ -401,14 +391,12 @@ std::shared_ptr<Session> Open(const WindowOptions& options, std::string* why_not
   int kp[2];
   if (::pipe2(kp, O_CLOEXEC) != 0) {
     Fail(why_not, ErrnoText("pipe2"));
-    unmap();
     return nullptr;
   }
   UniqueFd keys = AboveStandardStreams(UniqueFd(kp[0]));
   UniqueFd viewer_keys(kp[1]);
   if (!control || !keys) {
     Fail(why_not, ErrnoText("fcntl"));
-    unmap();
     return nullptr;
   }
   ::fcntl(keys.get(), F_SETFL, ::fcntl(keys.get(), F_GETFL) | O_NONBLOCK);
@@ -418,7 +406,6 @@ std::shared_ptr<Session> Open(const WindowOptions& options, std::string* why_not
   UniqueFd child_keys = HighCopy(viewer_keys.get());
   if (!child_frames || !child_control || !child_keys) {
     Fail(why_not, ErrnoText("fcntl"));
-    unmap();
     return nullptr;
   }
 
@@ -479,7 +466,6 @@ std::shared_ptr<Session> Open(const WindowOptions& options, std::string* why_not
   if (spawned != 0) {
     errno = spawned;
     Fail(why_not, ErrnoText(viewer.c_str()));
-    unmap();
     return nullptr;
   }
 
@@ -487,7 +473,7 @@ std::shared_ptr<Session> Open(const WindowOptions& options, std::string* why_not
   char answer = 0;
   const int got = ReadByte(control.get(), answer, deadline);
   if (got == 1 && answer == view::kReady) {
-    return std::make_shared<Session>(pid, std::move(control), std::move(keys), shared);
+    return std::make_shared<Session>(pid, std::move(control), std::move(keys), std::move(shared));
   }
 
   std::string reason;
@@ -507,7 +493,6 @@ std::shared_ptr<Session> Open(const WindowOptions& options, std::string* why_not
   // A viewer that has given up is already on its way out; a silent one is
   // killed at once.
   EndViewer(pid, got == 1 ? control.get() : -1, Clock::now() + std::chrono::milliseconds(kCloseTimeoutMs));
-  unmap();
   return nullptr;
 }
 
