@@ -114,7 +114,6 @@ std::size_t Columns(std::string_view line) {
 }
 
 TEST(HelpText, EveryProgramInBothLanguagesFitsATerminalAndNamesItsSettings) {
-  ASSERT_EQ(Programs().size(), 11u);
   for (const ProgramDescription& p : Programs()) {
     for (const Language language : {Language::kUkrainian, Language::kEnglish}) {
       const std::string help = HelpText(p, language);

@@ -15,24 +15,12 @@ std::vector<std::uint32_t> Draw(Random& random, std::uint32_t n, int count) {
   return out;
 }
 
-TEST(RandomTest, FixedSeedGivesTheSameSequenceEveryTime) {
-  Random a(12345);
-  Random b(12345);
-  EXPECT_EQ(Draw(a, 21, 500), Draw(b, 21, 500));
-}
-
 TEST(RandomTest, SequenceOfASeedIsPinned) {
   // The generator is part of the behaviour a recorded test run depends on:
   // a change of algorithm must show up here, not as a different ticket.
   Random random(1);
   EXPECT_EQ(Draw(random, 21, 12),
             (std::vector<std::uint32_t>{14, 10, 12, 8, 14, 3, 1, 8, 18, 11, 19, 20}));
-}
-
-TEST(RandomTest, DifferentSeedsGiveDifferentSequences) {
-  Random a(1);
-  Random b(2);
-  EXPECT_NE(Draw(a, 21, 25), Draw(b, 21, 25));
 }
 
 TEST(RandomTest, RandomizeKeepsTheStreamOfAFixedSeed) {

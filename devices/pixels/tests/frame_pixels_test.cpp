@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/window/tests/test_frames.h"
+#include "testing/test_frames.h"
 
 namespace urok {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "devices/window/tests/test_frames.h"
+#include "testing/test_frames.h"
 #include "devices/window/window_display.h"
 
 int main(int argc, char** argv) {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "devices/window/tests/test_frames.h"
+#include "testing/test_frames.h"
 #include "devices/window/tests/x_client.h"
 #include "devices/window/window_display.h"
 #include "testing/visible.h"
