@@ -13,6 +13,7 @@
 
 #include "journal/journal.h"
 #include "journal/tests/csv_read.h"
+#include "journal/tests/fixtures.h"
 
 namespace {
 
@@ -41,16 +42,8 @@ namespace {
 using testing::ReadWholeFile;
 using testing::TempDir;
 
-Record Named(std::string surname) {
-  Record r;
-  r.program = "infotest_a";
-  r.surname = std::move(surname);
-  r.status = "completed";
-  r.record_id = "id-" + r.surname;
-  return r;
-}
-
-const std::string kFileStart = std::string(kBom) + std::string(kHeader) + "\r\n";
+using testing::kFileStart;
+using testing::Named;
 
 TEST(Durability, TheJournalIsSyncedWholeBeforeTheRecordCounts) {
   TempDir dir;

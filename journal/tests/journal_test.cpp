@@ -15,6 +15,7 @@
 
 #include "journal/recorder.h"
 #include "journal/tests/csv_read.h"
+#include "journal/tests/fixtures.h"
 
 namespace urok::journal {
 namespace {
@@ -24,17 +25,9 @@ using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-const std::string kFileStart = std::string(kBom) + std::string(kHeader) + "\r\n";
-
-Record Named(std::string surname) {
-  Record r;
-  r.program = "infotest_a";
-  r.surname = std::move(surname);
-  r.status = "completed";
-  // A fixed id, so that lines can be compared whole.
-  r.record_id = "id-" + std::to_string(std::hash<std::string>{}(r.surname));
-  return r;
-}
+using testing::kFileStart;
+using testing::LockHolder;
+using testing::Named;
 
 TEST(Journal, CreatesTheFileWithBomAndHeaderOnceThenAppends) {
   TempDir dir;
@@ -145,27 +138,11 @@ TEST(Journal, ALockHeldForEverIsWaitedForOnlyAWhile) {
   TempDir dir;
   const std::string path = dir / "results.csv";
   WriteWholeFile(path, kFileStart);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) ::_exit(1);
-    [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  LockHolder holder(path);
+  ASSERT_TRUE(holder.held());
   Journal journal(path, dir / "spool.csv", std::chrono::milliseconds(300));
   journal.Write(Named("Bondar"));
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.Release();
   EXPECT_EQ(ReadWholeFile(path), kFileStart);
   EXPECT_EQ(ReadWholeFile(dir / "spool.csv"), FormatLine(Named("Bondar")));
   EXPECT_NE(journal.Report().find("held its lock"), std::string::npos) << journal.Report();

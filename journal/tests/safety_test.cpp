@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "journal/journal.h"
 #include "journal/tests/csv_read.h"
+#include "journal/tests/fixtures.h"
 
 namespace urok::journal {
 namespace {
@@ -26,17 +28,11 @@ using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-const std::string kFileStart = std::string(kBom) + std::string(kHeader) + "\r\n";
-constexpr uid_t kStranger = 54321;  // an account that is not this one
+using testing::kFileStart;
+using testing::LockHolder;
+using testing::Named;
 
-Record Named(std::string surname) {
-  Record r;
-  r.program = "infotest_a";
-  r.surname = std::move(surname);
-  r.status = "completed";
-  r.record_id = "id-" + r.surname;
-  return r;
-}
+constexpr uid_t kStranger = 54321;  // an account that is not this one
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -337,23 +333,8 @@ TEST(Journal, TheHeaderIsWrittenOnceByWritersQueuedOnAnEmptyFile) {
   TempDir dir;
   const std::string path = dir / "r.csv";
   WriteWholeFile(path, "");
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) ::_exit(1);
-    [[maybe_unused]] ssize_t n = ::write(ready[1], "x", 1);
-    char byte;
-    n = ::read(release[0], &byte, 1);
-    ::_exit(0);
-  }
-  char byte;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  LockHolder holder(path);
+  ASSERT_TRUE(holder.held());
   constexpr int kWriters = 8;
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {
@@ -367,14 +348,12 @@ TEST(Journal, TheHeaderIsWrittenOnceByWritersQueuedOnAnEmptyFile) {
   }
   // Every writer has opened the file and waits for the lock by now.
   ::usleep(300 * 1000);
-  ASSERT_EQ(::write(release[1], "x", 1), 1);
-  ::waitpid(holder, nullptr, 0);
+  holder.Release();
   for (const pid_t pid : writers) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
   const std::string data = ReadWholeFile(path);
   ASSERT_EQ(data.compare(0, kFileStart.size(), kFileStart), 0) << data;
   EXPECT_EQ(data.find(kHeader, kFileStart.size()), std::string::npos) << "a second header:\n" << data;
@@ -386,26 +365,16 @@ TEST(Journal, ALockLetGoIsTakenAndTheRecordWritten) {
   TempDir dir;
   const std::string path = dir / "r.csv";
   WriteWholeFile(path, kFileStart);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) ::_exit(1);
-    [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
-    ::usleep(200 * 1000);
-    ::_exit(0);
-  }
-  char byte;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  LockHolder holder(path);
+  ASSERT_TRUE(holder.held());
+  // Let go in a while, from another thread of this test.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holder.Release();
+  });
   Journal journal(path, dir / "spool.csv", std::chrono::seconds(30));
   journal.Write(Named("Bondar"));
-  ::waitpid(holder, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  release.join();
   EXPECT_EQ(journal.Report(), "");
   EXPECT_EQ(ReadWholeFile(path), kFileStart + FormatLine(Named("Bondar")));
 }
