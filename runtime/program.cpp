@@ -50,7 +50,7 @@ std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, std::string
     if (auto window = OpenWindowTextDevice(settings)) return window;
   }
   auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
-  dump->CatchBreak();
+  dump->CatchSignals();
   return dump;
 #endif
 }

@@ -28,7 +28,8 @@ void WaitForEnter() {
   Page& page = Page::Get();
   for (;;) {
     std::string bytes;
-    while (page.TakeKey(bytes)) {
+    bool ends = false;
+    while (page.TakeKey(bytes, ends)) {
       for (const char c : bytes) {
         if (c == '\r' || c == '\n') return;
         if (c == '\x03') EndProgram(kExitBreak);

@@ -14,7 +14,7 @@ void urok_js_mirror(const char* utf8_text);
 // Asks the page to call urok_animate in `ms` milliseconds (-1: not at all).
 void urok_js_animate(double ms);
 void urok_js_wait(double timeout_ms);  // suspends the program (Asyncify)
-int urok_js_take_key(char* buffer, int capacity);
+int urok_js_take_key(char* buffer, int capacity, char* ends);
 }
 
 namespace urok::web {
@@ -166,11 +166,13 @@ void Page::WaitForKey(std::int64_t timeout_ms) {
   urok_js_wait(static_cast<double>(timeout_ms));
 }
 
-bool Page::TakeKey(std::string& bytes) {
+bool Page::TakeKey(std::string& bytes, bool& ends) {
   char buffer[64];
-  const int n = urok_js_take_key(buffer, static_cast<int>(sizeof buffer));
+  char last = 1;
+  const int n = urok_js_take_key(buffer, static_cast<int>(sizeof buffer), &last);
   if (n <= 0) return false;
   bytes.assign(buffer, static_cast<std::size_t>(n));
+  ends = last != 0;
   return true;
 }
 

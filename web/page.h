@@ -47,8 +47,10 @@ class Page {
   // limit), letting the browser run meanwhile; the page keeps the blink and
   // the cursor going by itself.
   void WaitForKey(std::int64_t timeout_ms);
-  // Takes the next queued key as the bytes a terminal sends for it.
-  bool TakeKey(std::string& bytes);
+  // Takes the next queued key as the bytes a terminal sends for it: all of
+  // them, or for a long key (a paste) the next piece, `ends` telling whether
+  // the key's bytes end with it. False when no key is queued.
+  bool TakeKey(std::string& bytes, bool& ends);
 
  private:
   Page() = default;

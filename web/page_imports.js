@@ -24,12 +24,16 @@ mergeInto(LibraryManager.library, {
       else Module.urokPage.sleep(timeout_ms, wakeUp);
     });
   },
-  urok_js_take_key: function (buffer, capacity) {
-    var bytes = Module.urokPage.takeKey();
-    if (!bytes) return 0;
-    var n = Math.min(bytes.length, capacity);
-    HEAPU8.set(bytes.subarray(0, n), buffer);
-    return n;
+  // Copies the next piece of the first queued key, at most `capacity` bytes,
+  // into `buffer` and returns its length (0: none queued). The rest of a
+  // longer key (a paste) stays first in the queue for the next call; the byte
+  // at `ends` says whether this piece is the key's last.
+  urok_js_take_key: function (buffer, capacity, ends) {
+    var piece = Module.urokPage.takeKey(capacity);
+    if (!piece) return 0;
+    HEAPU8.set(piece.bytes, buffer);
+    HEAPU8[ends] = piece.ends ? 1 : 0;
+    return piece.bytes.length;
   },
   urok_js_tone: function (hz) {
     Module.urokPage.tone(hz);

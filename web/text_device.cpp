@@ -43,12 +43,19 @@ class WebTextDevice final : public TextDevice {
  private:
   void TakeKeys(std::vector<int>& keys) {
     std::string bytes;
-    // Each key's bytes arrive whole: an Esc alone is the Esc key at once.
-    while (Page::Get().TakeKey(bytes)) {
+    bool ends = false;
+    // A key's bytes are decoded as one stream even when a long one (a paste)
+    // comes in pieces; once they end, an Esc alone is the Esc key at once.
+    // A paste of any length is taken a few thousand keys at a time, the rest
+    // left queued in the page.
+    const std::size_t before = keys.size();
+    while (keys.size() - before < kKeysAtOnce && Page::Get().TakeKey(bytes, ends)) {
       decoder_.Feed(bytes, keys);
-      decoder_.Flush(keys);
+      if (ends) decoder_.Flush(keys);
     }
   }
+
+  static constexpr std::size_t kKeysAtOnce = 4096;
 
   ScreenImage image_{};
   bool cursor_wanted_ = false;

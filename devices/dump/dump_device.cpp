@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/exit.h"
 #include "platform/write_all.h"
 #include "screen/keys.h"
 
@@ -93,15 +94,25 @@ bool DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
   return true;
 }
 
-void DumpDevice::CatchBreak() {
+void DumpDevice::CatchSignals() {
   if (!break_signal_) break_signal_ = std::make_unique<BreakSignal>();
+  if (!signals_) signals_ = std::make_unique<SignalWatch>(SignalWatch::Scope::kEndingSignals);
 }
 
-bool DumpDevice::BreakRequested() { return break_signal_ && break_signal_->Take(); }
+void DumpDevice::TakeSignals() {
+  if (!signals_) return;
+  if (const int signo = SignalWatch::Ending(signals_->Take())) EndProgramBySignal(signo);
+}
+
+bool DumpDevice::BreakRequested() {
+  TakeSignals();
+  return break_signal_ && break_signal_->Take();
+}
 
 bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
   const bool want_line = deadline_ms == kForever;
   for (;;) {
+    TakeSignals();
     if (want_line && HandOver(keys)) return true;
     const bool ended = eof_ && taken_ == ready_.size();
     if (want_line && ended && extra_.empty()) return false;
@@ -110,6 +121,8 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
     for (const auto& [fd, decoder] : extra_) fds.push_back({fd, POLLIN, 0});
     const int break_fd = break_signal_ ? break_signal_->fd() : -1;
     if (break_fd >= 0) fds.push_back({break_fd, POLLIN, 0});
+    const int signal_fd = signals_ ? signals_->wake_fd() : -1;
+    if (signal_fd >= 0) fds.push_back({signal_fd, POLLIN, 0});
     int timeout = -1;
     if (!want_line) {
       const std::int64_t left = deadline_ms - NowMs();
@@ -124,6 +137,10 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
       // POLLNVAL too: a descriptor that is not open is read, fails, and ends.
       if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
       if (p.fd == break_fd) return true;  // Ctrl-C: the caller asks BreakRequested
+      if (p.fd == signal_fd) {
+        TakeSignals();  // ends the program, or the signal was not one that ends it
+        continue;
+      }
       if (p.fd == in_fd_) {
         ReadInput();
       } else {

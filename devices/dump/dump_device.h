@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/terminal/terminal_signals.h"
 #include "platform/break_signal.h"
 #include "screen/input_decoder.h"
 #include "screen/text_device.h"
@@ -52,9 +53,12 @@ class DumpDevice : public TextDevice {
   // its first 126 characters.
   bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) override;
   // From now on SIGINT (the terminal's Ctrl-C when the input is a terminal in
-  // its own line mode, or Ctrl-C typed at a shell pipeline) is Ctrl-Break.
-  // The program's run asks for this; in-process tests need not.
-  void CatchBreak();
+  // its own line mode, or Ctrl-C typed at a shell pipeline) is Ctrl-Break, and
+  // a signal from outside that ends the program (SIGTERM, SIGHUP, SIGQUIT,
+  // SIGPIPE, SIGUSR1...) ends it the ordinary way (EndProgramBySignal): the
+  // results journal records an unfinished attempt, then the process ends by
+  // that signal. The program's run asks for this; in-process tests need not.
+  void CatchSignals();
   bool BreakRequested() override;
   void AddInput(int fd) override { extra_[fd]; }
   void RemoveInput(int fd) override { extra_.erase(fd); }
@@ -69,6 +73,8 @@ class DumpDevice : public TextDevice {
   void ReadInput();
   // False when the input has ended (and is no longer read).
   bool ReadExtra(int fd, std::vector<int>& keys);
+  // Ends the program when a signal that ends it has come.
+  void TakeSignals();
 
   int in_fd_;
   int out_fd_;
@@ -79,6 +85,7 @@ class DumpDevice : public TextDevice {
   std::map<int, InputDecoder> extra_;
   int output_error_ = 0;
   std::unique_ptr<BreakSignal> break_signal_;
+  std::unique_ptr<SignalWatch> signals_;
 };
 
 }  // namespace urok

@@ -117,7 +117,7 @@ void EmergencyRestore() {
   tcsetattr(g_emergency.mode_fd, TCSANOW, &g_emergency.saved);
 }
 
-SignalWatch::SignalWatch() {
+SignalWatch::SignalWatch(Scope scope) {
   if (g_installed) return;  // one watch per process; a second one shares it
   owner_ = true;
   if (pipe(g_wake) == 0) {
@@ -146,9 +146,11 @@ SignalWatch::SignalWatch() {
     g_role[signo] = role;
     sigaction(signo, &action, nullptr);
   };
-  for (const int signo : kKept) take(signo, noted, kNoted);
   ForEachEnding([&](int signo) { take(signo, noted, kEndingNoted); });
-  for (const int signo : kFatal) take(signo, fatal, kFatalRole);
+  if (scope == Scope::kAll) {
+    for (const int signo : kKept) take(signo, noted, kNoted);
+    for (const int signo : kFatal) take(signo, fatal, kFatalRole);
+  }
   g_installed = true;
 }
 

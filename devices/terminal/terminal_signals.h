@@ -17,6 +17,11 @@
 //   lets the signal take its default course.
 // A signal from outside that was ignored when the watch started (nohup,
 // `trap '' PIPE`) stays ignored.
+// A display that leaves the terminal in its own modes (the headless dump) only
+// needs the signals from outside that end the program: they too must end it
+// the ordinary way, so that the results journal records the attempt left
+// unfinished. It watches those alone and leaves SIGINT, suspend and the faults
+// to their own handling.
 #pragma once
 
 #include <termios.h>
@@ -28,8 +33,13 @@ namespace urok {
 
 class SignalWatch {
  public:
+  enum class Scope {
+    kAll,           // everything above: a display that owns the terminal's modes
+    kEndingSignals  // only the signals from outside that end the program
+  };
+
   // Installs the handlers; at most one watch exists at a time.
-  SignalWatch();
+  explicit SignalWatch(Scope scope = Scope::kAll);
   // Puts the previous handlers back.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;

@@ -8,6 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <stdlib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -48,6 +51,54 @@ int OpenFolder(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// The private folders this user made under `parent` when parent/urok-<uid>
+// was taken: parent/urok-<uid>-XXXXXX. Each is opened without following a
+// link and kept only if it passes SafeFolder, so a name someone else planted
+// is never used. The one chosen is the first by name among those that hold a
+// registration (a lingering viewer's socket), else the first by name, so that
+// every run finds the same one. Returns its descriptor and name, or -1.
+int FindPrivateFolder(const std::string& parent, const std::string& prefix, uid_t uid, std::string* chosen) {
+  DIR* dir = ::opendir(parent.c_str());
+  if (dir == nullptr) return -1;
+  int best = -1;
+  std::string best_name;
+  bool best_registered = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const int fd = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (!SafeFolder(fd, uid, nullptr, name)) {
+      ::close(fd);
+      continue;
+    }
+    bool registered = false;
+    if (const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); listing >= 0) {
+      if (DIR* inside = ::fdopendir(listing)) {
+        while (const dirent* e = ::readdir(inside)) {
+          if (std::strncmp(e->d_name, "urok-view-", 10) == 0) registered = true;
+        }
+        ::closedir(inside);
+      } else {
+        ::close(listing);
+      }
+    }
+    const bool better = best < 0 || (registered && !best_registered) ||
+                        (registered == best_registered && name < best_name);
+    if (better) {
+      if (best >= 0) ::close(best);
+      best = fd;
+      best_name = name;
+      best_registered = registered;
+    } else {
+      ::close(fd);
+    }
+  }
+  ::closedir(dir);
+  if (best >= 0 && chosen) *chosen = best_name;
+  return best;
+}
+
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -79,21 +130,34 @@ int OpenRegistryFolder(const char* runtime_dir, const std::string& fallback_pare
     if (fd >= 0 && SafeFolder(fd, uid, why_not, runtime_dir)) return fd;
     if (fd >= 0) ::close(fd);
   }
-  const std::string path = fallback_parent + "/urok-" + std::to_string(uid);
+  const std::string prefix = "urok-" + std::to_string(uid);
+  const std::string path = fallback_parent + "/" + prefix;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     if (why_not) *why_not = path + ": " + std::strerror(errno);
     return -1;
   }
   const int fd = OpenFolder(path);
-  if (fd < 0) {
-    if (why_not) *why_not = path + ": " + std::strerror(errno);
+  if (fd >= 0 && SafeFolder(fd, uid, why_not, path)) return fd;
+  if (fd < 0 && why_not) *why_not = path + ": " + std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  // The name is taken by something that is not this user's private folder
+  // (another user made it first, or it was opened up or replaced by a link).
+  // It is left alone; a private folder of a random name takes its place, made
+  // once and found again by every later run.
+  const std::string private_prefix = prefix + "-";
+  if (const int found = FindPrivateFolder(fallback_parent, private_prefix, uid, nullptr); found >= 0) return found;
+  std::string made = fallback_parent + "/" + private_prefix + "XXXXXX";
+  if (::mkdtemp(made.data()) == nullptr) {
+    if (why_not) *why_not = made + ": " + std::strerror(errno);
     return -1;
   }
-  if (!SafeFolder(fd, uid, why_not, path)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  // Another run may have made one at the same moment: all agree on the one
+  // FindPrivateFolder picks, and an unused one of our own is removed.
+  std::string chosen;
+  const int found = FindPrivateFolder(fallback_parent, private_prefix, uid, &chosen);
+  if (found >= 0 && fallback_parent + "/" + chosen != made) ::rmdir(made.c_str());
+  if (found < 0 && why_not) *why_not = made + ": not a private folder of this user";
+  return found;
 }
 
 LingerRegistry::LingerRegistry(int folder, std::string display_key)

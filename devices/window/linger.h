@@ -10,8 +10,12 @@
 //
 // The folder is $XDG_RUNTIME_DIR when it is safe (a real folder, owned by the
 // user, closed to everyone else), otherwise /tmp/urok-<uid>, made with mode
-// 0700 and used only when it passes the same checks. Nothing is created in,
-// or trusted from, a folder another user could write to.
+// 0700 and used only when it passes the same checks. When that name is taken
+// by anything else (another user made it first), a private folder of a random
+// name, /tmp/urok-<uid>-XXXXXX, is made once with mkdtemp and found again by
+// every later run: of the folders of that form that pass the same checks, the
+// first by name that holds a registration, else the first by name. Nothing is
+// created in, or trusted from, a folder another user could write to.
 #pragma once
 
 #include <sys/types.h>
@@ -29,7 +33,8 @@ std::string DisplayKey(std::string_view video_driver, const char* x_display, con
 
 // Opens the folder for the registrations: `runtime_dir` (normally
 // $XDG_RUNTIME_DIR, may be null) when it is safe, else `fallback_parent`/
-// urok-<uid>, created if missing. Returns a descriptor of the folder, or -1
+// urok-<uid>, created if missing, else a private `fallback_parent`/
+// urok-<uid>-XXXXXX, found or made. Returns a descriptor of the folder, or -1
 // with the reason in why_not.
 int OpenRegistryFolder(const char* runtime_dir, const std::string& fallback_parent, std::string* why_not);
 

@@ -504,6 +504,45 @@ TEST(ProgramsJournal, WithoutUrokResultsNothingIsWritten) {
   EXPECT_TRUE(EmptyFolder(home.path()));
 }
 
+// Waits until the program has reached its `count`-th keyboard wait, which the
+// shots folder counts (each text shot is a .txt file, with a picture beside
+// it), reading away meanwhile whatever it writes to `drain_fd` (a terminal's
+// master side; -1 for none). False after a minute without it.
+bool WaitForTextShots(const std::string& folder, int count, int drain_fd) {
+  if (drain_fd >= 0) fcntl(drain_fd, F_SETFL, O_NONBLOCK);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    char buffer[4096];
+    while (drain_fd >= 0 && ::read(drain_fd, buffer, sizeof buffer) > 0) {
+    }
+    DIR* d = ::opendir(folder.c_str());
+    int n = 0;
+    while (const dirent* e = d ? ::readdir(d) : nullptr) {
+      n += std::string_view(e->d_name).ends_with("-text.txt") ? 1 : 0;
+    }
+    if (d) ::closedir(d);
+    if (n >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Waits at most a minute for the process to end, reading away its output on
+// `drain_fd` meanwhile; kills it if it does not. Its wait status.
+int WaitForEnd(pid_t pid, int drain_fd) {
+  int status = 0;
+  for (int i = 0; i < 6000; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    char buffer[4096];
+    while (drain_fd >= 0 && ::read(drain_fd, buffer, sizeof buffer) > 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
 // SIGTERM in a real terminal ends the program through the ordinary way out:
 // the attempt is recorded as interrupted with the counts of that moment.
 TEST(ProgramsJournal, SigtermInATerminalRecordsTheAttemptAsInterrupted) {
@@ -523,27 +562,7 @@ TEST(ProgramsJournal, SigtermInATerminalRecordsTheAttemptAsInterrupted) {
     ::_exit(127);
   }
   ::mkdir((dir / "shots").c_str(), 0755);
-  // Drains the terminal's output and waits for the program's next keyboard
-  // wait, which the shots folder counts.
-  const auto wait_for_shots = [&](int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      char buffer[4096];
-      fcntl(master, F_SETFL, O_NONBLOCK);
-      while (::read(master, buffer, sizeof buffer) > 0) {
-      }
-      // Each text shot is a .txt file (with a picture beside it).
-      DIR* d = ::opendir((dir / "shots").c_str());
-      int n = 0;
-      while (const dirent* e = d ? ::readdir(d) : nullptr) {
-        n += std::string_view(e->d_name).ends_with("-text.txt") ? 1 : 0;
-      }
-      if (d) ::closedir(d);
-      if (n >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
+  const auto wait_for_shots = [&](int count) { return WaitForTextShots(dir / "shots", count, master); };
   const auto type = [&](std::string_view keys) {
     ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   };
@@ -557,13 +576,7 @@ TEST(ProgramsJournal, SigtermInATerminalRecordsTheAttemptAsInterrupted) {
   type("5\r");
   ASSERT_TRUE(wait_for_shots(5));  // question 3, waiting
   ::kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 6000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
-    char buffer[4096];
-    while (::read(master, buffer, sizeof buffer) > 0) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const int status = WaitForEnd(pid, master);
   ::close(master);
   // The terminal is restored, the record written, then the program ends by
   // the signal itself.
@@ -576,6 +589,109 @@ TEST(ProgramsJournal, SigtermInATerminalRecordsTheAttemptAsInterrupted) {
   EXPECT_EQ(rows[0][kCorrect], "1");
   EXPECT_EQ(rows[0][kAnswers], "B10:2:1;B20:5:0");
 }
+
+
+// The headless display ends the same way on a signal from outside: the
+// attempt is recorded as interrupted, then the process ends by the signal.
+// Chosen by UROK_TEXT=dump with lines piped in, or by a terminal that cannot
+// place the cursor (TERM=dumb) with the lines typed in its own line mode.
+struct DumpSignalCase {
+  int signo;
+  const char* signal_name;
+  bool term_dumb;
+};
+
+class DumpSignal : public ::testing::TestWithParam<DumpSignalCase> {};
+
+TEST_P(DumpSignal, RecordsTheAttemptAsInterruptedAndEndsByTheSignal) {
+  const DumpSignalCase& c = GetParam();
+  ::signal(SIGPIPE, SIG_IGN);  // typing to a program that is gone fails, and no more
+  TempDir dir;
+  ::mkdir((dir / "shots").c_str(), 0755);
+  const auto environment = [&] {
+    ::unsetenv("UROK_GRAPHICS");
+    ::setenv("UROK_FAST", "1", 1);
+    ::setenv("UROK_AUDIO", "off", 1);
+    ::setenv("UROK_SHOTS", (dir / "shots").c_str(), 1);
+    ::setenv("UROK_RESULTS", (dir / "results.csv").c_str(), 1);
+  };
+  const std::string binary = std::string(UROK_BIN_DIR) + "/infotest_a";
+  int keys = -1;   // where the lines are typed: the pipe, or the terminal
+  int drain = -1;  // the terminal, whose output is read away
+  pid_t pid = -1;
+  if (c.term_dumb) {
+    pid = ::forkpty(&keys, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      environment();
+      ::unsetenv("UROK_TEXT");
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::setenv("TERM", "dumb", 1);
+      ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    drain = keys;
+  } else {
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      environment();
+      ::setenv("UROK_TEXT", "dump", 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(in[0], 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::close(in[1]);
+      ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    keys = in[1];  // kept open: the program waits for more
+  }
+  const auto type = [&](std::string_view line) {
+    EXPECT_EQ(::write(keys, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  };
+  // Surname, title page, question 1 answered right; killed at question 2.
+  bool reached = WaitForTextShots(dir / "shots", 1, drain);
+  if (reached) type("Koval\n");
+  reached = reached && WaitForTextShots(dir / "shots", 2, drain);
+  if (reached) type("\n");
+  reached = reached && WaitForTextShots(dir / "shots", 3, drain);
+  if (reached) type("2\n");
+  reached = reached && WaitForTextShots(dir / "shots", 4, drain);
+  ::kill(pid, reached ? c.signo : SIGKILL);
+  const int status = WaitForEnd(pid, drain);
+  ::close(keys);
+  ASSERT_TRUE(reached) << "the program did not reach question 2";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signo) << "wait status " << status;
+  const auto rows = Records(dir / "results.csv");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][kStatus], "interrupted");
+  EXPECT_EQ(rows[0][kSurname], "Koval");
+  EXPECT_EQ(rows[0][kAsked], "2");
+  EXPECT_EQ(rows[0][kCorrect], "1");
+  EXPECT_EQ(rows[0][kAnswers], "B10:2:1");
+}
+
+std::vector<DumpSignalCase> DumpSignalCases() {
+  std::vector<DumpSignalCase> cases;
+  for (const bool term_dumb : {false, true}) {
+    cases.push_back({SIGTERM, "SIGTERM", term_dumb});
+    cases.push_back({SIGHUP, "SIGHUP", term_dumb});
+    cases.push_back({SIGQUIT, "SIGQUIT", term_dumb});
+    cases.push_back({SIGUSR1, "SIGUSR1", term_dumb});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DumpSignal, ::testing::ValuesIn(DumpSignalCases()),
+                         [](const ::testing::TestParamInfo<DumpSignalCase>& param_info) {
+                           return std::string(param_info.param.signal_name) +
+                                  (param_info.param.term_dumb ? "_TermDumb" : "_UrokTextDump");
+                         });
 
 }  // namespace
 }  // namespace urok::journal

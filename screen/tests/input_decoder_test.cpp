@@ -223,6 +223,56 @@ TEST(EscapeSequenceTable, PastedIntoATypedLine) {
   EXPECT_EQ(editor.line(), "abc");
 }
 
+// ---- The final byte of a CSI: any of 0x40..0x7E ----
+
+// Every byte from '@' to '~' ends a CSI. A final byte taken for part of the
+// sequence would leave it open and swallow the pupil's next key, so each case
+// is followed by a plain key that must come through.
+struct CsiFinalCase {
+  const char* name;
+  char final_byte;
+};
+
+class CsiFinalTable : public ::testing::TestWithParam<CsiFinalCase> {};
+
+TEST_P(CsiFinalTable, EndsTheSequenceAndTheNextKeyComesThrough) {
+  const char f = GetParam().final_byte;
+  struct Start {
+    std::string bytes;
+    Keys keys;  // what the whole sequence is
+  };
+  const Start starts[] = {
+      {"\x1b[", {kX}},            // no parameters
+      {"\x1b[2", {kX}},           // one parameter
+      {"\x1b[1;2", {kX}},         // two
+      {"\xc2\x9b" "3", {kX}},      // the 8-bit CSI
+      {"\x1b[?1", {}},            // a private report: no key
+      {"\x1b[1 ", {}},            // with an intermediate: no key
+  };
+  for (const Start& start : starts) {
+    const std::string bytes = start.bytes + f + "q";
+    Keys want = start.keys;
+    want.push_back('q');
+    SCOPED_TRACE(CaseName(start.bytes));
+    EXPECT_EQ(Decode(bytes), want);
+    // On a keyboard with no quiet spell after it: only the final byte can
+    // close the sequence before the 'q'.
+    InputDecoder decoder(Timing::kKeyboard);
+    Keys keys;
+    decoder.Feed(bytes, keys);
+    EXPECT_EQ(keys, want);
+    EXPECT_FALSE(decoder.in_sequence());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FinalBytes, CsiFinalTable,
+    ::testing::Values(CsiFinalCase{"at sign 0x40, the first", '@'},
+                      CsiFinalCase{"backslash 0x5C", '\\'},
+                      CsiFinalCase{"grave 0x60", '`'},
+                      CsiFinalCase{"tilde 0x7E, the last", '~'}),
+    [](const ::testing::TestParamInfo<CsiFinalCase>& param_info) { return CaseName(param_info.param.name); });
+
 // ---- However long ----
 
 TEST(InputDecoder, SwallowsSequencesOfAnyLength) {

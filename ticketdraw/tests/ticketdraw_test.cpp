@@ -156,6 +156,42 @@ TEST(DrawLoop, TicketNumbersStayInRangeAndAreUniform) {
   EXPECT_LT(chi, 45.3);
 }
 
+// The tickets shown by `passes` pupils in a row, with the given seed.
+std::vector<int> TicketsShown(std::uint32_t seed, int passes) {
+  ScriptedDevice device;
+  TextScreen screen(device);
+  Random random(seed);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (const char* line : {"Ivan", "", "", pass + 1 < passes ? "y" : "n"}) device.TypeLine(line);
+  }
+  std::vector<int> tickets;
+  for (int pass = 0; pass < passes; ++pass) {
+    ticketdraw::DrawForOnePupil(screen, random);
+    tickets.push_back(TicketShown(screen.image()));
+  }
+  return tickets;
+}
+
+// A fixed seed gives one exact sequence of tickets: a draw that shifted or
+// narrowed its range (1 to 20, 0 to 19) would change it even where the
+// counts still look uniform.
+TEST(DrawLoop, TicketsOfAFixedSeedArePinned) {
+  EXPECT_EQ(TicketsShown(2026u, 30), (std::vector<int>{18, 12, 0, 20, 2, 10, 12, 19, 8, 16, 19, 3, 6, 17, 4, 18,
+                                                         0, 10, 12, 9, 16, 3, 13, 17, 12, 5, 20, 19, 19, 19}));
+}
+
+// Both ends of the range come up: ticket 0 and ticket 20 are drawn.
+TEST(DrawLoop, EveryTicketFromZeroToTwentyIsDrawn) {
+  const std::vector<int> tickets = TicketsShown(13u, 2000);
+  std::vector<int> counts(21);
+  for (const int ticket : tickets) {
+    ASSERT_GE(ticket, 0);
+    ASSERT_LE(ticket, 20);
+    ++counts[static_cast<std::size_t>(ticket)];
+  }
+  for (std::size_t t = 0; t < counts.size(); ++t) EXPECT_GT(counts[t], 0) << "ticket " << t;
+}
+
 // A display that keeps every frame it is shown.
 class RecordingDisplay : public GraphicsDisplay {
  public:

@@ -169,7 +169,22 @@
     mirror: setMirror,
     animate,
     hasKey: () => queue.length > 0,
-    takeKey: () => queue.shift() || null,
+    // The first queued key's bytes, at most `capacity` of them, and whether
+    // they end it. A longer key (a paste) is handed over in pieces, each cut
+    // between two characters, the rest staying first in the queue.
+    takeKey(capacity) {
+      const bytes = queue[0];
+      if (!bytes) return null;
+      if (bytes.length <= capacity) {
+        queue.shift();
+        return { bytes, ends: true };
+      }
+      let cut = capacity;
+      while (cut > 0 && (bytes[cut] & 0xc0) === 0x80) --cut;  // not inside a UTF-8 sequence
+      if (cut === 0) cut = capacity;
+      queue[0] = bytes.subarray(cut);
+      return { bytes: bytes.subarray(0, cut), ends: false };
+    },
     sleep(ms, resume) {
       wake = resume;
       if (ms >= 0) wakeTimer = setTimeout(wakeUp, ms);

@@ -203,6 +203,39 @@ try {
     await page.close();
   }
 
+  // ---- long text at once: a pasted 40-letter surname with its Enter, and
+  // all 36 answers on one line inserted as a phone's keyboard does ----
+  {
+    const { page, cdp } = await openPage();
+    await page.goto(`${config.url}?program=infotest_a&fast=1`, { waitUntil: 'load' });
+    await waitMirror(page, 'ВАШЕ ПРIЗВИЩЕ');
+    await page.focus('#keys');
+    const surname = 'ШевченкоКоваленкоБондаренкоТкаченкоМельн';
+    await page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.getElementById('keys').dispatchEvent(
+          new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, surname + '\n');
+    const bytes = Buffer.byteLength(surname + '\n');
+    const title = await waitMirror(page, 'Для продовження', 10000).then(() => true, () => false);
+    check(title, `a pasted ${[...surname].length}-letter surname with its Enter (${bytes} bytes) leads on to the title page`);
+    if (title) {
+      await page.keyboard.press('Enter');
+      await waitMirror(page, 'Введiть номер вiдповiдi');
+      const answers = '1 '.repeat(36);
+      await cdp.send('Input.insertText', { text: answers });
+      await page.keyboard.press('Enter');
+      const result = await waitMirror(page, 'Результат тестування', 10000).then(() => true, () => false);
+      check(result, `all 36 answers inserted on one line (${answers.length} bytes) reach the result screen`);
+      const screen = await mirror(page);
+      check(result && screen.split('\n').some((row) => row.trim() === surname),
+          'the result screen shows the whole pasted surname');
+      check(/Всього запитань\s+-\s+36/.test(screen), 'the result counts 36 questions');
+    }
+    await page.close();
+  }
+
   // ---- ticketdraw as a file, with a fixed seed ----
   {
     const { page, cdp } = await openPage();

@@ -238,7 +238,7 @@ TEST(DumpDevice, SigintIsCtrlBreakOnceCaught) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     DumpDevice device(fds[0], -1);
-    device.CatchBreak();
+    device.CatchSignals();
     TextScreen screen(device);
     std::thread interrupt([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

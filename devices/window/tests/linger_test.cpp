@@ -66,13 +66,129 @@ TEST(RegistryFolder, TakesOnlyAPrivateFolderOfThisUser) {
     ::close(fd);
   }
 
-  // A fallback someone opened up (or planted) is not used.
+  // A fallback someone opened up (or planted as a link) is not used: a
+  // private folder of a random name takes its place.
   ASSERT_EQ(::chmod(fallback.c_str(), 0755), 0);
-  EXPECT_LT(OpenRegistryFolder(nullptr, fallback_parent, &why), 0);
-  EXPECT_NE(why.find("not a private folder"), std::string::npos) << why;
+  fd = OpenRegistryFolder(nullptr, fallback_parent, &why);
+  ASSERT_GE(fd, 0) << why;
+  ASSERT_EQ(::fstat(fd, &got), 0);
+  ASSERT_EQ(::stat(fallback.c_str(), &want), 0);
+  EXPECT_NE(got.st_ino, want.st_ino);
+  EXPECT_EQ(got.st_mode & 0777, 0700u);
+  ::close(fd);
   ASSERT_EQ(::rmdir(fallback.c_str()), 0);
   ASSERT_EQ(::symlink(private_dir.c_str(), fallback.c_str()), 0);
-  EXPECT_LT(OpenRegistryFolder(nullptr, fallback_parent, &why), 0);
+  fd = OpenRegistryFolder(nullptr, fallback_parent, &why);
+  ASSERT_GE(fd, 0) << why;
+  ASSERT_EQ(::fstat(fd, &got), 0);
+  ASSERT_EQ(::stat(private_dir.c_str(), &want), 0);
+  EXPECT_NE(got.st_ino, want.st_ino) << "the link was followed";
+  ::close(fd);
+}
+
+// The inode of an open folder.
+ino_t Inode(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
+}
+
+// Makes `path` a folder that is not this user's private one: another user's
+// when the test runs as root, else one open to everyone.
+void Squat(const std::string& path) {
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  } else {
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+  }
+}
+
+// Another user took /tmp/urok-<uid> first. Each run still keeps one
+// registry: a private folder of a random name, made by the first run and
+// found again by the next, so the next picture dismisses the lingering one.
+TEST(RegistryFolder, ASquattedFallbackGivesWayToAPrivateFolderFoundAgainByEveryRun) {
+  const std::string parent = FreshDir("squatted");
+  const std::string prefix = "urok-" + std::to_string(::geteuid());
+  Squat(parent + "/" + prefix);
+  // Look-alikes that must never be chosen: someone else's, one open to all,
+  // a link to a private folder, and names of another form.
+  Squat(parent + "/" + prefix + "-AAAAAA");
+  ASSERT_EQ(::mkdir((parent + "/" + prefix + "-BBBBBB").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((parent + "/" + prefix + "-BBBBBB").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((parent + "/elsewhere").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((parent + "/elsewhere").c_str(), (parent + "/" + prefix + "-CCCCCC").c_str()), 0);
+  ASSERT_EQ(::mkdir((parent + "/" + prefix + "-toolongname").c_str(), 0700), 0);
+
+  std::string why;
+  const int first_folder = OpenRegistryFolder(nullptr, parent, &why);
+  ASSERT_GE(first_folder, 0) << why;
+  // Exactly one private folder was made, of the form urok-<uid>-XXXXXX.
+  std::string made;
+  int private_folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(parent)) {
+    const std::string name = entry.path().filename();
+    if (name.size() != prefix.size() + 7 || name.rfind(prefix + "-", 0) != 0) continue;
+    if (name == prefix + "-AAAAAA" || name == prefix + "-BBBBBB" || name == prefix + "-CCCCCC") continue;
+    made = entry.path();
+    ++private_folders;
+  }
+  ASSERT_EQ(private_folders, 1);
+  struct stat st {};
+  ASSERT_EQ(::lstat(made.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(Inode(first_folder), st.st_ino);
+
+  // Run after run: the same folder, and the newer picture dismisses the older.
+  LingerRegistry first(first_folder, "x11-_7");
+  const int listening = first.Register(100);
+  ASSERT_GE(listening, 0);
+  for (int run = 2; run <= 4; ++run) {
+    SCOPED_TRACE(run);
+    const int folder = OpenRegistryFolder(nullptr, parent, &why);
+    ASSERT_GE(folder, 0) << why;
+    EXPECT_EQ(Inode(folder), st.st_ino);
+    LingerRegistry next(folder, "x11-_7");
+    EXPECT_TRUE(next.DismissLingering(50)) << "the lingering picture was not found";
+    const int told = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    EXPECT_GE(told, 0);
+    if (told >= 0) ::close(told);
+  }
+  first.Unregister();
+  ::close(listening);
+}
+
+// Two private folders (two runs that made one at the same moment): the one
+// holding a registration is chosen, whatever its name.
+TEST(RegistryFolder, OfTwoPrivateFoldersTheOneHoldingTheRegistryIsChosen) {
+  const std::string parent = FreshDir("two_private");
+  const std::string prefix = "urok-" + std::to_string(::geteuid());
+  Squat(parent + "/" + prefix);
+  const std::string empty = parent + "/" + prefix + "-aaaaaa";
+  const std::string holding = parent + "/" + prefix + "-zzzzzz";
+  ASSERT_EQ(::mkdir(empty.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(holding.c_str(), 0700), 0);
+  std::string why;
+  const int folder = OpenRegistryFolder(nullptr, parent, &why);
+  ASSERT_GE(folder, 0) << why;
+  struct stat st {};
+  ASSERT_EQ(::stat(empty.c_str(), &st), 0);
+  EXPECT_EQ(Inode(folder), st.st_ino) << "without registrations: the first by name";
+  ::close(folder);
+
+  std::string holding_why;
+  LingerRegistry lingering(OpenRegistryFolder(holding.c_str(), parent, &holding_why), "x11-_8");
+  const int listening = lingering.Register(100);
+  ASSERT_GE(listening, 0) << holding_why;
+  const int again = OpenRegistryFolder(nullptr, parent, &why);
+  ASSERT_GE(again, 0) << why;
+  ASSERT_EQ(::stat(holding.c_str(), &st), 0);
+  EXPECT_EQ(Inode(again), st.st_ino);
+  LingerRegistry next(again, "x11-_8");
+  EXPECT_TRUE(next.DismissLingering(50));
+  lingering.Unregister();
+  ::close(listening);
 }
 
 // A second registration dismisses the first: its listener gets the
