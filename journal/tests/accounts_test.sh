@@ -45,6 +45,7 @@ run_as() {
     UROK_TEXT=dump UROK_FAST=1 UROK_RESULTS="$journal" "$@" sh -c "umask 022; exec $base/bin/infotest_a" \
     >/dev/null 2>"$base/$user.err"
 }
+lacks() { ! grep -q "$@"; }  # lacks PATTERN FILE
 records() { [ -f "$1" ] && tail -n +2 "$1" | grep -c . || echo 0; }
 spool_of() { echo "$base/home/$1/.local/state/urok/results-spool.csv"; }
 
@@ -95,9 +96,9 @@ runuser -u "$mallory" -- sh -c "mkdir -p $base/shared-state/urok && chmod 777 $b
   printf 'forged\r\n' > $base/shared-state/urok/results-spool.csv && chmod 666 $base/shared-state/urok/results-spool.csv"
 run_as "$pupa" "$base/lab/r.csv" Bondar XDG_STATE_HOME="$base/shared-state"
 check "the record reaches the journal" [ "$(records "$base/lab/r.csv")" = 3 ]
-check "forged spool lines do not" ! grep -q forged "$base/lab/r.csv"
+check "forged spool lines do not" lacks forged "$base/lab/r.csv"
 run_as "$pupa" "$base/missing/r.csv" Bondar XDG_STATE_HOME="$base/shared-state"
-check "nothing is spooled into a folder another account controls" ! grep -q Bondar "$base/shared-state/urok/results-spool.csv"
+check "nothing is spooled into a folder another account controls" lacks Bondar "$base/shared-state/urok/results-spool.csv"
 check "the record is printed to copy by hand" grep -q "copy these results by hand" "$base/$pupa.err"
 
 [ "$failures" = 0 ]
