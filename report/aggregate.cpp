@@ -54,27 +54,36 @@ bool Later(const JournalRecord& a, const JournalRecord& b) {
 
 }  // namespace
 
-Report BuildReport(std::span<const JournalRecord> records, const Filter& filter) {
-  Report report;
+void ReportBuilder::Add(const JournalRecord& r) {
+  ++index_;
+  if (!Matches(r, filter_)) return;
+  ++records_;
   // Pupil key: program and folded surname; a record without a surname is a
   // pupil of its own.
-  std::map<std::tuple<std::string, std::string, std::size_t>, PupilRow> rows;
-  std::size_t index = 0;
-  for (const JournalRecord& r : records) {
-    ++index;
-    if (!Matches(r, filter)) continue;
-    ++report.records;
-    std::string name = FoldForMatch(r.surname);
-    const std::size_t own = name.empty() ? index : 0;
-    PupilRow& row = rows[{r.program, std::move(name), own}];
-    ++row.attempts;
-    if (r.status == Status::kInterrupted) ++row.interrupted;
-    const bool better = row.shown == nullptr ||
-                        (r.status == Status::kCompleted && !row.completed()) ||
-                        (r.status == row.shown->status && Later(r, *row.shown));
-    if (better) row.shown = &r;
+  const std::string name = FoldForMatch(r.surname);
+  const std::size_t own = name.empty() ? index_ : 0;
+  const auto key = std::make_tuple(std::string_view(r.program), std::string_view(name), own);
+  auto it = rows_.find(key);
+  if (it == rows_.end()) it = rows_.emplace(std::make_tuple(r.program, name, own), Row{}).first;
+  Row& row = it->second;
+  ++row.attempts;
+  if (r.status == Status::kInterrupted) ++row.interrupted;
+  const bool better = row.shown == nullptr ||
+                      (r.status == Status::kCompleted && row.shown->status != Status::kCompleted) ||
+                      (r.status == row.shown->status && Later(r, *row.shown));
+  if (!better) return;
+  if (row.shown == nullptr) row.shown = std::make_shared<JournalRecord>(r);
+  else *row.shown = r;  // reuses the kept record's storage
+}
+
+Report ReportBuilder::Finish() {
+  Report report;
+  report.records = records_;
+  for (auto& [key, row] : rows_) {
+    report.pupils.push_back(PupilRow{row.shown.get(), row.attempts, row.interrupted});
+    report.kept.push_back(std::move(row.shown));
   }
-  for (auto& [key, row] : rows) report.pupils.push_back(row);
+  rows_.clear();
   std::stable_sort(report.pupils.begin(), report.pupils.end(), [](const PupilRow& a, const PupilRow& b) {
     if (a.shown->program != b.shown->program) return a.shown->program < b.shown->program;
     const auto ka = CollationKey(a.shown->surname);
@@ -91,6 +100,12 @@ Report BuildReport(std::span<const JournalRecord> records, const Filter& filter)
   const auto runs = LatestCompletedRuns(report);
   report.items = SummariseItems(runs);
   return report;
+}
+
+Report BuildReport(std::span<const JournalRecord> records, const Filter& filter) {
+  ReportBuilder builder(filter);
+  for (const JournalRecord& r : records) builder.Add(r);
+  return builder.Finish();
 }
 
 std::vector<const JournalRecord*> LatestCompletedRuns(const Report& report) {

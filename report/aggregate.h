@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +63,31 @@ struct Report {
   int marked = 0;                        // pupils counted in `marks`
   std::vector<ItemRow> items;            // hardest first
   std::size_t records = 0;               // records that passed the filter
+  // The shown records, which `pupils` point to.
+  std::vector<std::shared_ptr<const JournalRecord>> kept;
+};
+
+// Builds the report one record at a time, keeping per pupil and program only
+// the shown attempt and the counts: memory grows with the pupils, not with the
+// records.
+class ReportBuilder {
+ public:
+  explicit ReportBuilder(Filter filter) : filter_(std::move(filter)) {}
+  // Adds a record as read (every record, filtered here); `record.order` must
+  // grow from record to record.
+  void Add(const JournalRecord& record);
+  Report Finish();
+
+ private:
+  struct Row {
+    std::shared_ptr<JournalRecord> shown;
+    int attempts = 0;
+    int interrupted = 0;
+  };
+  Filter filter_;
+  std::map<std::tuple<std::string, std::string, std::size_t>, Row, std::less<>> rows_;
+  std::size_t index_ = 0;
+  std::size_t records_ = 0;
 };
 
 // The records that pass the filter, every pupil's rows, marks and items.

@@ -85,8 +85,9 @@ TEST(Journal, EmptyAndHeaderOnly) {
 
 TEST(Journal, ColumnsFoundByNameWhateverTheirOrderAndExtras) {
   const std::string text =
-      "seat,status,program,newer,time,surname,asked,correct,answers,mark,percent\r\n"
-      "7,completed,infotest_b,x,2026-12-16T10:00:00+02:00,Ярош,2,1,B01:2:1;B02:1:0,1,50.00\r\n";
+      "seat,status,program,newer,time,surname,asked,correct,answers,mark,percent,"
+      "host,school_year,didactics,methodology,technology,ticket\r\n"
+      "7,completed,infotest_b,x,2026-12-16T10:00:00+02:00,Ярош,2,1,B01:2:1;B02:1:0,1,50.00,lab-01,,,,,\r\n";
   const JournalContents c = ReadJournal(text, "j");
   ASSERT_EQ(c.records.size(), 1u);
   EXPECT_EQ(c.records[0].program, "infotest_b");
@@ -106,8 +107,9 @@ TEST(Journal, JournalsJoinedEndToEnd) {
   // cat a.csv b.csv: the second BOM and header stand in the middle, and the
   // second journal may come from a version with another column order.
   const std::string second = std::string(kUtf8Bom) +
-                             "program,time,status,surname,asked,correct,answers\r\n"
-                             "infotest_c,2026-12-16T11:00:00+02:00,completed,Ярош,1,1,B05:3:1\r\n";
+                             "program,time,status,surname,asked,correct,answers,"
+                             "host,school_year,percent,mark,didactics,methodology,technology,ticket\r\n"
+                             "infotest_c,2026-12-16T11:00:00+02:00,completed,Ярош,1,1,B05:3:1,lab-02,,,,,,,\r\n";
   const JournalContents c = ReadJournal(Journal({Attempt{.surname = "Іваненко"}}) + second, "j");
   EXPECT_TRUE(c.skipped.empty());
   EXPECT_EQ(Surnames(c), (std::vector<std::string>{"Іваненко", "Ярош"}));
