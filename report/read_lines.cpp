@@ -6,14 +6,8 @@
 #include <cstring>
 
 namespace urok::report {
-namespace {
-
-constexpr std::size_t kChunk = 256 * 1024;
-
-}  // namespace
-
-LineReader::LineReader(int fd, std::size_t max_line)
-    : fd_(fd), max_line_(max_line), buffer_(max_line + kChunk) {}
+LineReader::LineReader(int fd, std::size_t max_line, std::size_t chunk)
+    : fd_(fd), max_line_(max_line), buffer_(max_line + (chunk < 2 ? 2 : chunk)) {}
 
 bool LineReader::Fill() {
   if (eof_ || error_) return false;
@@ -45,7 +39,7 @@ LineReader::Result LineReader::Next(std::string_view& line) {
       if (data[i] == '\r' && stop < end_ && data[stop] == '\n') ++stop;
       const std::size_t start = begin_;
       begin_ = stop;
-      if (too_long) return kTooLong;
+      if (too_long || i - start > max_line_) return kTooLong;
       line = std::string_view(data + start, stop - start);
       return kLine;
     }
@@ -67,13 +61,14 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     }
     if (!Fill()) {
       if (error_) return kError;
-      // The end of the file: what is left is the last line, without line end.
-      if (too_long) {
+      // The end of the file: a CR at the very end is now known to stand
+      // alone; anything else left is the last line, without line end.
+      if (scan < end_) continue;
+      if (too_long || end_ - begin_ > max_line_) {
         begin_ = end_;
         return kTooLong;
       }
       if (begin_ == end_) return kEnd;
-      if (scan < end_) continue;  // a CR at the very end: now known to stand alone
       line = std::string_view(buffer_.data() + begin_, end_ - begin_);
       begin_ = end_;
       return kLine;

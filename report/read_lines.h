@@ -15,12 +15,14 @@ class LineReader {
  public:
   enum Result { kLine, kTooLong, kEnd, kError };
 
+  static constexpr std::size_t kChunk = 256 * 1024;  // bytes asked of each read
+
   // Reads from `fd`, which stays open and owned by the caller.
-  explicit LineReader(int fd, std::size_t max_line = kMaxLineBytes);
+  explicit LineReader(int fd, std::size_t max_line = kMaxLineBytes, std::size_t chunk = kChunk);
 
   // The next line with its line end (LF, CRLF or a lone CR; none at the end
-  // of the file), valid until the next call. kTooLong for a line longer than
-  // the limit (skipped to its end), kEnd at the end of the file, kError when
+  // of the file), valid until the next call. kTooLong for a line of more
+  // than `max_line` bytes before its line end (skipped to its end), kEnd at the end of the file, kError when
   // reading fails (errno tells why).
   Result Next(std::string_view& line);
 

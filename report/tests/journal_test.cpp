@@ -211,5 +211,61 @@ TEST(JournalAnswers, Items) {
   }
 }
 
+// Hostile surnames come back as typed, whether the report's CSV writer wrote
+// them or a journal line in the writer's form holds them.
+TEST(Journal, FormulaLikeSurnamesRoundTrip) {
+  struct Case {
+    std::string typed;
+    std::string journal_field;  // as the journal writer puts it on the line
+  };
+  const Case kCases[] = {
+      {"x;=2+3;y", "\"x;'=2+3;y\""}, {";-1", "\";'-1\""}, {"=a;b", "\"'=a;b\""},
+      {"'=x", "''=x"},             {"a;b", "\"a;b\""},   {"=1+1", "'=1+1"},
+      {"@SUM(A1);+2", "\"'@SUM(A1);'+2\""}, {"O'Neil", "O'Neil"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(CsvField(c.typed), c.journal_field) << c.typed;
+    const std::string line = "2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005," + c.journal_field +
+                             ",completed,1,1,100.00,12,,,,B01:2:1,\r\n";
+    const JournalContents hand = ReadJournal(std::string(kUtf8Bom) + kHeader + "\r\n" + line, "j");
+    ASSERT_EQ(hand.records.size(), 1u) << c.typed;
+    EXPECT_EQ(hand.records[0].surname, c.typed);
+    const JournalContents written = ReadJournal(Journal({Attempt{.surname = c.typed}}), "j");
+    ASSERT_EQ(written.records.size(), 1u) << c.typed;
+    EXPECT_EQ(written.records[0].surname, c.typed);
+  }
+}
+
+// A journal copied in part (its header cut short) and then appended to: the
+// first record stands right behind the torn header, the rest on lines of
+// their own, and all of them are read in the writer's column order.
+TEST(Journal, TornHeaderIsATornLineNotAColumnMap) {
+  const std::string whole = Journal({});
+  for (const std::size_t cut : {std::size_t{20}, std::size_t{60}, std::size_t{100}, whole.size() - 4}) {
+    std::string text = whole.substr(0, cut);
+    for (const char* name : {"Ярош", "Бондар", "Коваль", "Мороз", "Савчук"}) text += Line(Attempt{.surname = name});
+    const JournalContents c = ReadJournal(text, "t");
+    EXPECT_EQ(Surnames(c), (std::vector<std::string>{"Ярош", "Бондар", "Коваль", "Мороз", "Савчук"})) << cut;
+    EXPECT_EQ(SkippedLines(c), std::vector<int>{1}) << cut;
+    EXPECT_FALSE(c.header_found) << cut;
+  }
+}
+
+TEST(Journal, RecordIdReadFromItsColumnOrBehindAnOlderHeader) {
+  const std::string id = "0123456789abcdef0123456789abcdef";
+  const std::string record =
+      "2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005,Ярош,completed,1,1,100.00,12,,,,B01:2:1,,";
+  // The newer header, an older header with newer lines under it, no header.
+  for (const std::string& head : {kHeader + ",record_id\r\n", kHeader + "\r\n", std::string()}) {
+    const std::string text = head + record + id + "\r\n" + record + "\r\n" + record + "NOTHEX\r\n";
+    const JournalContents c = ReadJournal(text, "j");
+    ASSERT_EQ(c.records.size(), 3u) << head;
+    EXPECT_TRUE(c.skipped.empty()) << head;
+    EXPECT_EQ(c.records[0].record_id, id) << head;
+    EXPECT_EQ(c.records[1].record_id, "") << head;
+    EXPECT_EQ(c.records[2].record_id, "") << head;  // not an id: the record is read without one
+  }
+}
+
 }  // namespace
 }  // namespace urok::report
