@@ -86,6 +86,10 @@ class ReportBuilder {
   };
   Filter filter_;
   std::map<std::tuple<std::string, std::string, std::size_t>, Row, std::less<>> rows_;
+  // Runs without a surname are rows of their own that no later record
+  // changes: kept without their answers, which are counted here at once.
+  std::vector<std::pair<std::size_t, Row>> own_rows_;
+  std::map<std::string, ItemRow, std::less<>> own_items_;
   std::size_t index_ = 0;
   std::size_t records_ = 0;
 };
@@ -112,6 +116,9 @@ bool HardestFirst(const Item& a, const Item& b) {
 // The item rows of some runs, hardest first (ties: more askings first, then
 // by key).
 std::vector<ItemRow> SummariseItems(std::span<const JournalRecord* const> runs);
+
+// Counts the answers of one run into `items` by item key.
+void CountItems(const JournalRecord& run, std::map<std::string, ItemRow, std::less<>>& items);
 
 // A key that sorts Ukrainian surnames in alphabet order (і, ї, є, ґ in their
 // places), then the rest by code point.

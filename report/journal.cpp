@@ -65,7 +65,10 @@ int DaysInMonth(int y, int m) {
 // Text as the writer wrote it, with the safety apostrophe of each piece taken
 // off again and bytes that are not UTF-8 replaced.
 void TextField(std::string_view s, std::string& out) {
-  out = s.find('\'') == std::string_view::npos ? ValidUtf8(s) : ValidUtf8(WithoutFormulaGuards(s));
+  // Printable ASCII without an apostrophe is kept as it is, without a copy.
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\''; });
+  if (plain) out.assign(s);
+  else out = s.find('\'') == std::string_view::npos ? ValidUtf8(s) : ValidUtf8(WithoutFormulaGuards(s));
 }
 
 bool IsProgramName(std::string_view s) {
@@ -203,28 +206,45 @@ std::optional<JournalReader::ColumnMap> JournalReader::AsHeader() const {
 // would give them; a line with quotes goes through the CSV reader.
 bool JournalReader::Split(std::string_view line, std::size_t from) {
   fields_.clear();
+  from_csv_ = false;
+  // A line holds line-end bytes only at its end.
   const std::string_view rest = line.substr(from);
-  if (rest.find('"') == std::string_view::npos) {
-    std::size_t end = rest.find_first_of("\r\n");
-    if (end == std::string_view::npos) end = rest.size();
-    if (end == 0) return false;  // a blank line
-    const std::string_view text = rest.substr(0, end);
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t comma = text.find(',', start);
-      if (comma == std::string_view::npos) {
-        fields_.push_back(text.substr(start));
-        return true;
-      }
-      fields_.push_back(text.substr(start, comma - start));
-      start = comma + 1;
-    }
-  }
+  std::size_t end = rest.size();
+  while (end > 0 && (rest[end - 1] == '\r' || rest[end - 1] == '\n')) --end;
+  if (end == 0) return false;  // a blank line
+  if (SplitPlain(rest.substr(0, end))) return true;
+  fields_.clear();
+  from_csv_ = true;
   auto csv = ReadCsvRecord(line, from);
   if (!csv) return false;
   owned_ = std::move(csv->fields);
   for (const std::string& f : owned_) fields_.emplace_back(f);
   return true;
+}
+
+// The fields of a line as the writer makes them: text between commas, or a
+// field in quotes with no quote inside. Anything else (a doubled quote, a
+// quote inside a field, one left open) is left to the CSV reader: false.
+bool JournalReader::SplitPlain(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t pos = 0;
+  while (true) {
+    if (pos < n && text[pos] == '"') {
+      const std::size_t close = text.find('"', pos + 1);
+      if (close == std::string_view::npos || (close + 1 < n && text[close + 1] != ',')) return false;
+      fields_.push_back(text.substr(pos + 1, close - pos - 1));
+      if (close + 1 == n) return true;
+      pos = close + 2;
+      continue;
+    }
+    const std::size_t comma = text.find(',', pos);
+    const std::size_t stop = comma == std::string_view::npos ? n : comma;
+    const std::string_view field = text.substr(pos, stop - pos);
+    if (field.find('"') != std::string_view::npos) return false;
+    fields_.push_back(field);
+    if (comma == std::string_view::npos) return true;
+    pos = comma + 1;
+  }
 }
 
 // Reads fields_ into record_ by the current column map; false with the reason
@@ -245,8 +265,12 @@ bool JournalReader::Parse(std::string& reason) {
   };
   // The writer drops line ends from every field, so a record never spans
   // lines; one that does is a quote left open by a torn or garbled line.
-  for (const std::string_view f : fields_) {
-    if (f.find_first_of("\r\n") != std::string_view::npos) return fail("a quote left open");
+  if (from_csv_) {
+    for (const std::string_view f : fields_) {
+      if (f.find('\r') != std::string_view::npos || f.find('\n') != std::string_view::npos) {
+        return fail("a quote left open");
+      }
+    }
   }
   JournalRecord& r = record_;
   r.time.assign(field(kTime));

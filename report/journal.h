@@ -105,6 +105,7 @@ class JournalReader {
   };
   std::optional<ColumnMap> AsHeader() const;
   bool Split(std::string_view line, std::size_t from);
+  bool SplitPlain(std::string_view text);
   bool Parse(std::string& reason);
   void Skip(int number, std::string reason);
 
@@ -116,6 +117,7 @@ class JournalReader {
   SkippedLine last_skipped_;
   std::vector<std::string_view> fields_;   // the current line's fields
   std::vector<std::string> owned_;         // their text when the line needed unquoting
+  bool from_csv_ = false;                  // fields_ came through the CSV reader
   JournalRecord record_;
   bool first_line_ = true;
 };
