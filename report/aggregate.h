@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +63,35 @@ struct Report {
   int marked = 0;                        // pupils counted in `marks`
   std::vector<ItemRow> items;            // hardest first
   std::size_t records = 0;               // records that passed the filter
+  // The shown records, which `pupils` point to.
+  std::vector<std::shared_ptr<const JournalRecord>> kept;
+};
+
+// Builds the report one record at a time, keeping per pupil and program only
+// the shown attempt and the counts: memory grows with the pupils, not with the
+// records.
+class ReportBuilder {
+ public:
+  explicit ReportBuilder(Filter filter) : filter_(std::move(filter)) {}
+  // Adds a record as read (every record, filtered here); `record.order` must
+  // grow from record to record.
+  void Add(const JournalRecord& record);
+  Report Finish();
+
+ private:
+  struct Row {
+    std::shared_ptr<JournalRecord> shown;
+    int attempts = 0;
+    int interrupted = 0;
+  };
+  Filter filter_;
+  std::map<std::tuple<std::string, std::string, std::size_t>, Row, std::less<>> rows_;
+  // Runs without a surname are rows of their own that no later record
+  // changes: kept without their answers, which are counted here at once.
+  std::vector<std::pair<std::size_t, Row>> own_rows_;
+  std::map<std::string, ItemRow, std::less<>> own_items_;
+  std::size_t index_ = 0;
+  std::size_t records_ = 0;
 };
 
 // The records that pass the filter, every pupil's rows, marks and items.
@@ -84,6 +116,9 @@ bool HardestFirst(const Item& a, const Item& b) {
 // The item rows of some runs, hardest first (ties: more askings first, then
 // by key).
 std::vector<ItemRow> SummariseItems(std::span<const JournalRecord* const> runs);
+
+// Counts the answers of one run into `items` by item key.
+void CountItems(const JournalRecord& run, std::map<std::string, ItemRow, std::less<>>& items);
 
 // A key that sorts Ukrainian surnames in alphabet order (і, ї, є, ґ in their
 // places), then the rest by code point.

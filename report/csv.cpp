@@ -2,6 +2,7 @@
 
 #include <csv.h>
 
+#include <cstddef>
 #include <new>
 
 namespace urok::report {
@@ -86,18 +87,42 @@ std::size_t NextLineStart(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+namespace {
+
+bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+}  // namespace
+
 std::string CsvField(std::string_view value) {
+  // Each ';'-separated piece is guarded on its own: a spreadsheet that splits
+  // the field at ';' must not find a formula at the start of any piece. A
+  // piece that starts with a tab or carriage return (dropped below) is marked
+  // too, and so is one that starts with an apostrophe before a formula sign
+  // or another apostrophe, so that the reader, which takes one apostrophe off
+  // such a piece, gets back what was given.
   std::string clean;
-  clean.reserve(value.size() + 1);
-  for (const char ch : value) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) continue;
-    clean += ch;
+  clean.reserve(value.size() + 2);
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(';', start);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string_view piece = value.substr(start, end - start);
+    const std::size_t piece_begin = clean.size();
+    for (const char ch : piece) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if (byte < 0x20 || byte == 0x7F) continue;
+      clean += ch;
+    }
+    const std::string_view kept = std::string_view(clean).substr(piece_begin);
+    const bool guard = (!piece.empty() && (piece.front() == '\t' || piece.front() == '\r')) ||
+                       (!kept.empty() && StartsFormula(kept.front())) ||
+                       (kept.size() >= 2 && kept[0] == '\'' && (StartsFormula(kept[1]) || kept[1] == '\''));
+    if (guard) clean.insert(clean.begin() + static_cast<std::ptrdiff_t>(piece_begin), '\'');
+    if (end == value.size()) break;
+    clean += ';';
+    start = end + 1;
   }
-  if (!clean.empty() && (clean[0] == '=' || clean[0] == '+' || clean[0] == '-' || clean[0] == '@')) {
-    clean.insert(clean.begin(), '\'');
-  }
-  if (clean.find_first_of(",\"\r\n") == std::string::npos) return clean;
+  if (clean.find_first_of(",\";\r\n") == std::string::npos) return clean;
   std::string quoted = "\"";
   for (const char ch : clean) {
     if (ch == '"') quoted += '"';
@@ -105,6 +130,29 @@ std::string CsvField(std::string_view value) {
   }
   quoted += '"';
   return quoted;
+}
+
+std::string_view WithoutFormulaGuard(std::string_view piece) {
+  if (piece.size() >= 2 && piece[0] == '\'' &&
+      (StartsFormula(piece[1]) || piece[1] == '\'' || piece[1] == '\t' || piece[1] == '\r')) {
+    piece.remove_prefix(1);
+  }
+  return piece;
+}
+
+std::string WithoutFormulaGuards(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = field.find(';', start);
+    if (end == std::string_view::npos) end = field.size();
+    out += WithoutFormulaGuard(field.substr(start, end - start));
+    if (end == field.size()) break;
+    out += ';';
+    start = end + 1;
+  }
+  return out;
 }
 
 std::string CsvLine(const std::vector<std::string>& fields) {

@@ -36,10 +36,17 @@ std::optional<CsvRecord> ReadCsvRecord(std::string_view text, std::size_t pos);
 std::size_t NextLineStart(std::string_view text, std::size_t pos);
 
 // One field as written in a CSV file that a spreadsheet may open: control
-// characters dropped, a leading apostrophe in front of '=', '+', '-', '@' so it
-// can never run as a formula, and quotes around it when it holds a comma, a
-// quote or a line end (inner quotes doubled).
+// characters dropped; in each ';'-separated piece a leading apostrophe in
+// front of '=', '+', '-', '@' (or where the piece began with a tab or carriage
+// return, or starts with an apostrophe before one of those or another
+// apostrophe) so that no piece can run as a formula; quotes around it when it
+// holds a comma, a ';', a quote or a line end (inner quotes doubled).
 std::string CsvField(std::string_view value);
+
+// One ';'-separated piece with the guarding apostrophe taken off again.
+std::string_view WithoutFormulaGuard(std::string_view piece);
+// A whole field with the guarding apostrophe of each piece taken off.
+std::string WithoutFormulaGuards(std::string_view field);
 
 // Fields joined by commas and ended by CRLF.
 std::string CsvLine(const std::vector<std::string>& fields);

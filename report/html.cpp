@@ -261,6 +261,7 @@ std::string ItemsSection(std::span<const ProgramItems> analysis) {
 std::string HtmlReport(const Report& report, const ReportSource& source, std::span<const ProgramItems> analysis) {
   std::string h = "<!DOCTYPE html>\n<html lang=\"uk\">\n<head>\n<meta charset=\"utf-8\">\n"
                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                  "<meta name=\"generator\" content=\"urok-results\">\n"
                   "<title>Результати тестування</title>\n<style>";
   h += kStyle;
   h += "</style>\n</head>\n<body>\n<h1>Результати тестування</h1>\n";

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +77,48 @@ struct ProgramItems {
 // The completed attempts with answers among `records` that pass the filter,
 // every attempt of every pupil, one analysis per program in name order.
 std::vector<ProgramItems> AnalyseItems(std::span<const JournalRecord> records, const Filter& filter);
+
+// The item analysis built one record at a time: per program and item only
+// counts and sums are kept (never the attempts), so memory grows with the
+// programs and questions, not with the records.
+class ItemAnalyser {
+ public:
+  explicit ItemAnalyser(Filter filter) : filter_(std::move(filter)) {}
+  void Add(const JournalRecord& record);
+  std::vector<ProgramItems> Finish();
+
+ private:
+  struct Sums {
+    std::int64_t n = 0, x = 0, y = 0, xx = 0, yy = 0, xy = 0;
+  };
+  struct Item {
+    ItemStats stats;
+    Sums pair;  // the item's score x and the rest score y over its askings
+    int notion = -1;  // pedtest: the notion its question belongs to
+    std::uint64_t stamp = 0;  // the last attempt that asked it
+  };
+  struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct Program {
+    std::vector<Item> items;  // in the order first asked
+    std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> index;
+    std::int64_t attempts = 0, total = 0, total_squares = 0;
+    std::array<std::int64_t, 3> notion_total{}, notion_squares{};
+  };
+  std::size_t Intern(Program& program, std::string_view key, const std::string& id);
+  static ProgramItems Summarise(const std::string& name, Program& program);
+
+  Filter filter_;
+  std::map<std::string, Program, std::less<>> programs_;
+  std::uint64_t attempt_ = 0;
+  std::vector<std::pair<std::size_t, const Answer*>> asked_;  // the current attempt's items
+};
+
+// The test figures from the totals' count, sum and sum of squares.
+TestStats SummariseTotals(std::int64_t attempts, std::int64_t total, std::int64_t total_squares,
+                          std::span<const double> facility);
 
 // The item-rest correlation of item scores (0/1) and rest scores; none when
 // there are fewer than two pairs or either side has no variance.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <span>
@@ -21,6 +22,10 @@ struct ReportSource {
 };
 
 std::string TextReport(const Report& report, const ReportSource& source);
+// The mark in the head of every page HtmlReport writes: a file that holds it
+// is an earlier report, which a new one may replace.
+inline constexpr std::string_view kHtmlGenerator = "<meta name=\"generator\" content=\"urok-results\">";
+
 // The page; with an item analysis it ends with an "Items" section.
 std::string HtmlReport(const Report& report, const ReportSource& source,
                        std::span<const ProgramItems> analysis = {});

@@ -19,6 +19,7 @@ UROK_TEST_PACKAGES=(
   tmux               # end-to-end tests in a real terminal
   xvfb xauth x11-apps xdotool imagemagick x11-xkb-utils  # window tests under a virtual X server (setxkbmap: a Ukrainian layout)
   hyperfine time python3  # start-up benchmark; the benchmark table
+  sqlite3            # the results report's scale benchmark: the same file imported and grouped
   desktop-file-utils dpkg-dev  # checking the menu entries; the Debian package's dependencies
   man-db groff-base lintian  # the manual pages rendered without warnings; the package checked
   libreoffice-calc-nogui  # the results journal opened in a spreadsheet and back

@@ -154,6 +154,137 @@ done
 run --items --html "$tmp/items.html" "$fixtures/class.csv"
 grep -q '<table class="item-analysis">' "$tmp/items.html" || fail "--html: no item analysis table"
 
+# The outputs for the sample journals stay as they were: the reports as
+# printed before reading became a line at a time, kept in fixtures/expected.
+for mode in "report.txt:" "pupils.csv:--csv" "items.txt:--items" "items.csv:--items --csv"; do
+  name=${mode%%:*}
+  # shellcheck disable=SC2086
+  (cd "$fixtures" && "$bin" ${mode#*:} class.csv damaged.csv >"$tmp/out" 2>/dev/null)
+  cmp -s "$tmp/out" "$fixtures/expected/$name" || fail "output $name differs from the one expected"
+done
+(cd "$fixtures" && "$bin" --program infotest_a --since 2026-12-15 class.csv >"$tmp/out")
+cmp -s "$tmp/out" "$fixtures/expected/filtered.txt" || fail "filtered output differs from the one expected"
+
+# The page is never written over a journal: the output name forgotten
+# (--html lab*.csv), a journal named twice, a journal under another name,
+# a file that starts as a journal.
+mkdir "$tmp/lab"
+cp "$fixtures/class.csv" "$tmp/lab/lab1.csv"
+cp "$fixtures/class.csv" "$tmp/lab/lab2.csv"
+ln "$tmp/lab/lab1.csv" "$tmp/lab/hardlink.html"
+ln -s lab1.csv "$tmp/lab/symlink.html"
+cp "$fixtures/class.csv" "$tmp/lab/journal.txt"
+sum_before=$(cat "$tmp/lab/"* | cksum)
+for args in "--html $tmp/lab/lab1.csv $tmp/lab/lab2.csv" "--html $tmp/lab/lab2.csv $tmp/lab/lab2.csv" \
+            "--force --html $tmp/lab/lab1.csv $tmp/lab/lab2.csv" \
+            "--html $tmp/lab/./lab1.csv $tmp/lab/lab1.csv" "--html $tmp/lab/../lab/lab2.csv $tmp/lab/lab2.csv" \
+            "--force --html $tmp/lab/hardlink.html $tmp/lab/lab1.csv" \
+            "--force --html $tmp/lab/symlink.html $tmp/lab/lab1.csv" \
+            "--force --html $tmp/lab/journal.txt $tmp/lab/lab2.csv" "--html $tmp/lab/new.CSV $tmp/lab/lab2.csv"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 64 "args '$args'"
+  one_line_stderr "args '$args'"
+  [ -s "$out" ] && fail "args '$args': wrote to stdout"
+done
+[ "$(cat "$tmp/lab/"* | cksum)" = "$sum_before" ] || fail "--html changed a journal"
+[ -e "$tmp/lab/new.CSV" ] && fail "--html wrote a page named .CSV"
+# Another file is replaced only with --force; an earlier report always.
+echo "notes" >"$tmp/lab/notes.html"
+run --html "$tmp/lab/notes.html" "$tmp/lab/lab1.csv"
+expect_rc 64 "--html over a file that is no report"
+one_line_stderr "--html over a file that is no report"
+grep -q -- '--force' "$err" || fail "--html over another file: --force not named: $(cat "$err")"
+[ "$(cat "$tmp/lab/notes.html")" = notes ] || fail "--html replaced another file"
+run --force --html "$tmp/lab/notes.html" "$tmp/lab/lab1.csv"
+expect_rc 0 "--force --html over another file"
+grep -q '<meta name="generator" content="urok-results">' "$tmp/lab/notes.html" || fail "--force: no page written"
+run --html "$tmp/lab/notes.html" "$tmp/lab/lab1.csv"
+expect_rc 0 "--html over an earlier report"
+# A link planted under the page's name is replaced, its target left alone.
+echo "target" >"$tmp/lab/target.txt"
+ln -s target.txt "$tmp/lab/planted.html"
+run --force --html "$tmp/lab/planted.html" "$tmp/lab/lab1.csv"
+expect_rc 0 "--html over a planted link"
+[ "$(cat "$tmp/lab/target.txt")" = target ] || fail "--html wrote through a planted link"
+[ -L "$tmp/lab/planted.html" ] && fail "--html left the planted link in place"
+ls -a "$tmp/lab" | grep -q '^\..*XXXXXX\|^\.[a-z]*\.html\.' && fail "--html left a temporary file: $(ls -a "$tmp/lab")"
+grep -q -- '--force' <("$bin" --help) || fail "--help does not name --force"
+
+# A journal whose header was cut short, appended to afterwards: every record
+# behind the torn header is read.
+head -c 100 "$fixtures/class.csv" >"$tmp/torn.csv"
+for name in Ярош Бондар Коваль Мороз Савчук; do
+  printf '2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005,%s,completed,1,1,100.00,12,,,,B01:2:1,\r\n' "$name" >>"$tmp/torn.csv"
+done
+run "$tmp/torn.csv"
+expect_rc 0 "torn header"
+grep -q 'Записів: 5' "$out" || fail "torn header: records behind it lost: $(head -n 3 "$out")"
+grep -q 'torn.csv: skipped 1 unreadable line (line 1: a header line cut short)' "$err" || fail "torn header: $(cat "$err")"
+
+# Output that is lost is said and ends with 74: a full disk, a closed stream.
+for mode in "" --csv --items "--items --csv"; do
+  # shellcheck disable=SC2086
+  "$bin" $mode "$fixtures/class.csv" >/dev/full 2>"$tmp/err"
+  rc=$?
+  expect_rc 74 "$mode to /dev/full"
+  one_line_stderr "$mode to /dev/full"
+  # shellcheck disable=SC2086
+  "$bin" $mode "$fixtures/class.csv" >&- 2>"$tmp/err"
+  rc=$?
+  expect_rc 74 "$mode with standard output closed"
+  one_line_stderr "$mode with standard output closed"
+done
+
+# The same record read twice (a journal and its copy, a spool sent twice) is
+# counted once; lines without a record id never are left out.
+id_line() {  # id_line SURNAME ID
+  printf '2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005,%s,completed,1,1,100.00,12,,,,B01:2:1,,%s\r\n' "$1" "$2"
+}
+{ head -n 1 "$fixtures/class.csv" | tr -d '\r\n'; printf ',record_id\r\n'
+  id_line Ярош 0123456789abcdef0123456789abcdef
+  id_line Бондар 00000000000000000000000000000001
+  id_line Коваль ""
+} >"$tmp/ids.csv"
+cp "$tmp/ids.csv" "$tmp/ids-copy.csv"
+run "$tmp/ids.csv"
+grep -q 'Записів: 3' "$out" || fail "record ids: $(head -n 3 "$out")"
+[ -s "$err" ] && fail "record ids: stderr: $(cat "$err")"
+run "$tmp/ids.csv" "$tmp/ids-copy.csv"
+expect_rc 0 "a journal and its copy"
+grep -q 'Записів: 4' "$out" || fail "a journal and its copy: $(head -n 3 "$out")"
+one_line_stderr "a journal and its copy"
+grep -q 'left out 2 duplicate records' "$err" || fail "a journal and its copy: $(cat "$err")"
+grep -q 'unreadable' "$err" && fail "duplicates counted as unreadable: $(cat "$err")"
+
+# Only regular files are journals; a pipe is read when asked for with -.
+mkfifo "$tmp/fifo"
+for f in /dev/zero "$tmp/fifo"; do
+  run "$f"
+  expect_rc 66 "$f as journal"
+  one_line_stderr "$f as journal"
+  grep -q -- ' - ' "$err" || fail "$f as journal: the message does not say how to read a pipe: $(cat "$err")"
+done
+"$bin" "$fixtures/class.csv" >"$tmp/file.txt" 2>/dev/null
+"$bin" - <"$fixtures/class.csv" >"$tmp/out" 2>"$tmp/err" || fail "- from a file"
+cat "$fixtures/class.csv" | "$bin" - >"$tmp/out2" 2>"$tmp/err"
+rc=$?
+expect_rc 0 "- from a pipe"
+[ "$(tail -n +3 "$tmp/out2")" = "$(tail -n +3 "$tmp/file.txt")" ] || fail "- from a pipe: another report than from the file"
+head -n 2 "$tmp/out2" | grep -q 'Журнали: -' || fail "- not named as the journal: $(head -n 2 "$tmp/out2")"
+# A line of more than 1 MiB (a run of NUL bytes, a sparse file) is one
+# skipped line, and the records around it are read.
+{ head -n 2 "$fixtures/class.csv"; head -c 3000000 /dev/zero; printf '\r\n'; sed -n 3p "$fixtures/class.csv"; } >"$tmp/nul.csv"
+run "$tmp/nul.csv"
+expect_rc 0 "a run of NUL bytes"
+grep -q 'Записів: 2' "$out" || fail "a run of NUL bytes: $(head -n 3 "$out")"
+grep -q 'skipped 1 unreadable line' "$err" || fail "a run of NUL bytes: $(cat "$err")"
+truncate -s 300M "$tmp/sparse.csv"
+run "$tmp/sparse.csv"
+expect_rc 0 "a sparse file"
+grep -q 'Записів: 0' "$out" || fail "a sparse file: $(head -n 3 "$out")"
+rm -f "$tmp/sparse.csv"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1

@@ -105,7 +105,34 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"=1+2", "'=1+2"}, FieldCase{"+380", "'+380"}, FieldCase{"-5", "'-5"},
                     FieldCase{"@SUM(A1)", "'@SUM(A1)"}, FieldCase{"=A1,B1", "\"'=A1,B1\""},
                     FieldCase{"\t=x", "'=x"},  // the tab is dropped, then the formula start guarded
-                    FieldCase{"a\r\nb", "ab"}, FieldCase{"x\x7Fy\x01", "xy"}, FieldCase{"a=b", "a=b"}));
+                    FieldCase{"a\r\nb", "ab"}, FieldCase{"x\x7Fy\x01", "xy"}, FieldCase{"a=b", "a=b"},
+                    // A spreadsheet may split at ';': each piece is guarded on
+                    // its own and the field is quoted.
+                    FieldCase{"x;=2+3;y", "\"x;'=2+3;y\""}, FieldCase{";-1", "\";'-1\""},
+                    FieldCase{"=a;b", "\"'=a;b\""}, FieldCase{"a;b", "\"a;b\""},
+                    FieldCase{"a;\t+1", "\"a;'+1\""}, FieldCase{"a;\rb", "\"a;'b\""},
+                    FieldCase{"a;@x;;+", "\"a;'@x;;'+\""},
+                    // An apostrophe typed in front of a formula sign is kept
+                    // by one more, which the reader takes off again.
+                    FieldCase{"'=x", "''=x"}, FieldCase{"a;''b", "\"a;'''b\""},
+                    FieldCase{"O'Neil", "O'Neil"}, FieldCase{"'x", "'x"}));
+
+struct GuardCase {
+  std::string written;
+  std::string read;
+};
+
+class FormulaGuardTest : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(FormulaGuardTest, TakenOffEachPiece) {
+  EXPECT_EQ(WithoutFormulaGuards(GetParam().written), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, FormulaGuardTest,
+    testing::Values(GuardCase{"x;'=2+3;y", "x;=2+3;y"}, GuardCase{";'-1", ";-1"}, GuardCase{"'=a;b", "=a;b"},
+                    GuardCase{"''=x", "'=x"}, GuardCase{"'x;'y", "'x;'y"}, GuardCase{"O'Neil", "O'Neil"},
+                    GuardCase{"'", "'"}, GuardCase{";;", ";;"}, GuardCase{"'@a;'+b;'-c", "@a;+b;-c"}));
 
 TEST(CsvLine, RoundTripsThroughTheReader) {
   const Fields fields = {"Мельник \"Мала\", Ганна", "=HYPERLINK(\"x\")", "", "plain"};

@@ -85,8 +85,9 @@ TEST(Journal, EmptyAndHeaderOnly) {
 
 TEST(Journal, ColumnsFoundByNameWhateverTheirOrderAndExtras) {
   const std::string text =
-      "seat,status,program,newer,time,surname,asked,correct,answers,mark,percent\r\n"
-      "7,completed,infotest_b,x,2026-12-16T10:00:00+02:00,Ярош,2,1,B01:2:1;B02:1:0,1,50.00\r\n";
+      "seat,status,program,newer,time,surname,asked,correct,answers,mark,percent,"
+      "host,school_year,didactics,methodology,technology,ticket\r\n"
+      "7,completed,infotest_b,x,2026-12-16T10:00:00+02:00,Ярош,2,1,B01:2:1;B02:1:0,1,50.00,lab-01,,,,,\r\n";
   const JournalContents c = ReadJournal(text, "j");
   ASSERT_EQ(c.records.size(), 1u);
   EXPECT_EQ(c.records[0].program, "infotest_b");
@@ -106,8 +107,9 @@ TEST(Journal, JournalsJoinedEndToEnd) {
   // cat a.csv b.csv: the second BOM and header stand in the middle, and the
   // second journal may come from a version with another column order.
   const std::string second = std::string(kUtf8Bom) +
-                             "program,time,status,surname,asked,correct,answers\r\n"
-                             "infotest_c,2026-12-16T11:00:00+02:00,completed,Ярош,1,1,B05:3:1\r\n";
+                             "program,time,status,surname,asked,correct,answers,"
+                             "host,school_year,percent,mark,didactics,methodology,technology,ticket\r\n"
+                             "infotest_c,2026-12-16T11:00:00+02:00,completed,Ярош,1,1,B05:3:1,lab-02,,,,,,,\r\n";
   const JournalContents c = ReadJournal(Journal({Attempt{.surname = "Іваненко"}}) + second, "j");
   EXPECT_TRUE(c.skipped.empty());
   EXPECT_EQ(Surnames(c), (std::vector<std::string>{"Іваненко", "Ярош"}));
@@ -206,6 +208,62 @@ TEST(JournalAnswers, Items) {
   EXPECT_TRUE(ParseAnswers("")->empty());
   for (const char* bad : {";", "B10:2:1;", "B10:2", "B10:2:1:0", ":2:1", "B 10:2:1", "B10:2:yes"}) {
     EXPECT_FALSE(ParseAnswers(bad)) << bad;
+  }
+}
+
+// Hostile surnames come back as typed, whether the report's CSV writer wrote
+// them or a journal line in the writer's form holds them.
+TEST(Journal, FormulaLikeSurnamesRoundTrip) {
+  struct Case {
+    std::string typed;
+    std::string journal_field;  // as the journal writer puts it on the line
+  };
+  const Case kCases[] = {
+      {"x;=2+3;y", "\"x;'=2+3;y\""}, {";-1", "\";'-1\""}, {"=a;b", "\"'=a;b\""},
+      {"'=x", "''=x"},             {"a;b", "\"a;b\""},   {"=1+1", "'=1+1"},
+      {"@SUM(A1);+2", "\"'@SUM(A1);'+2\""}, {"O'Neil", "O'Neil"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(CsvField(c.typed), c.journal_field) << c.typed;
+    const std::string line = "2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005," + c.journal_field +
+                             ",completed,1,1,100.00,12,,,,B01:2:1,\r\n";
+    const JournalContents hand = ReadJournal(std::string(kUtf8Bom) + kHeader + "\r\n" + line, "j");
+    ASSERT_EQ(hand.records.size(), 1u) << c.typed;
+    EXPECT_EQ(hand.records[0].surname, c.typed);
+    const JournalContents written = ReadJournal(Journal({Attempt{.surname = c.typed}}), "j");
+    ASSERT_EQ(written.records.size(), 1u) << c.typed;
+    EXPECT_EQ(written.records[0].surname, c.typed);
+  }
+}
+
+// A journal copied in part (its header cut short) and then appended to: the
+// first record stands right behind the torn header, the rest on lines of
+// their own, and all of them are read in the writer's column order.
+TEST(Journal, TornHeaderIsATornLineNotAColumnMap) {
+  const std::string whole = Journal({});
+  for (const std::size_t cut : {std::size_t{20}, std::size_t{60}, std::size_t{100}, whole.size() - 4}) {
+    std::string text = whole.substr(0, cut);
+    for (const char* name : {"Ярош", "Бондар", "Коваль", "Мороз", "Савчук"}) text += Line(Attempt{.surname = name});
+    const JournalContents c = ReadJournal(text, "t");
+    EXPECT_EQ(Surnames(c), (std::vector<std::string>{"Ярош", "Бондар", "Коваль", "Мороз", "Савчук"})) << cut;
+    EXPECT_EQ(SkippedLines(c), std::vector<int>{1}) << cut;
+    EXPECT_FALSE(c.header_found) << cut;
+  }
+}
+
+TEST(Journal, RecordIdReadFromItsColumnOrBehindAnOlderHeader) {
+  const std::string id = "0123456789abcdef0123456789abcdef";
+  const std::string record =
+      "2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005,Ярош,completed,1,1,100.00,12,,,,B01:2:1,,";
+  // The newer header, an older header with newer lines under it, no header.
+  for (const std::string& head : {kHeader + ",record_id\r\n", kHeader + "\r\n", std::string()}) {
+    const std::string text = head + record + id + "\r\n" + record + "\r\n" + record + "NOTHEX\r\n";
+    const JournalContents c = ReadJournal(text, "j");
+    ASSERT_EQ(c.records.size(), 3u) << head;
+    EXPECT_TRUE(c.skipped.empty()) << head;
+    EXPECT_EQ(c.records[0].record_id, id) << head;
+    EXPECT_EQ(c.records[1].record_id, "") << head;
+    EXPECT_EQ(c.records[2].record_id, "") << head;  // not an id: the record is read without one
   }
 }
 
