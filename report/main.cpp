@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal.h"
 #include "platform/command_line.h"
 #include "platform/exit.h"
 #include "platform/std_streams.h"
@@ -30,6 +31,18 @@ constexpr int kExitNoInput = 66;   // a journal cannot be opened
 constexpr int kExitCantCreate = 73;  // the HTML file cannot be written
 constexpr int kExitOutputFailed = urok::kExitOutputFailed;  // the report on standard output was lost
 constexpr int kExitSoftware = urok::kExitSoftware;  // an unexpected failure: a fault of the program itself
+
+int Usage(const std::string& message);
+
+// Makes the shared journal FILE, or says why not.
+int InitJournalFile(const std::string& file) {
+  const urok::journal::AppendResult made = urok::journal::InitJournal(file);
+  if (!made.ok) {
+    std::fprintf(stderr, "urok-results: cannot make the journal %s: %s\n", file.c_str(), made.error.c_str());
+    return kExitCantCreate;
+  }
+  return 0;
+}
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "urok-results: %s (see --help)\n", message.c_str());
@@ -241,6 +254,15 @@ int Run(int argc, char** argv) {
     if (arg == "--csv") { csv = true; continue; }
     if (arg == "--items") { items = true; continue; }
     if (arg == "--force") { force = true; continue; }
+    if (arg == "--init" || arg.starts_with("--init=")) {
+      // Only the journal to make: nothing else goes with it.
+      const bool joined = arg.starts_with("--init=");
+      if (!joined && i + 1 >= argc) return Usage("--init needs a file name");
+      const std::string file = joined ? arg.substr(7) : argv[++i];
+      if (file.empty()) return Usage("--init needs a file name");
+      if (i + 1 != argc || argc != (joined ? 2 : 3)) return Usage("--init takes one file name and nothing else");
+      return InitJournalFile(file);
+    }
     std::string name = arg;
     std::string value;
     bool has_value = false;

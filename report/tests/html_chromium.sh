@@ -23,6 +23,8 @@ if ! cmp -s "$tests/chromium/package-lock.json" "$out/package-lock.json" || [ ! 
   fi
 fi
 cp "$tests/chromium/html_check.mjs" "$out/"
+# A page left by an older build may lack the mark of an earlier report.
+rm -f "$out/report.html"
 
 "$bin" --html "$out/report.html" "$tests/fixtures/class.csv" "$tests/fixtures/damaged.csv" \
   >"$out/report.txt" 2>"$out/stderr.txt"
