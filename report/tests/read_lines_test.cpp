@@ -74,7 +74,7 @@ TEST(LineReader, SameLinesAsTheWholeTextWhereverTheBufferEnds) {
       "ends in CR\r",
       "ends in CRLF\r\n",
       "\r\r\n\n\r",
-      std::string("nul\0bytes\0\0\r\nnext", 19),
+      std::string("nul\0bytes\0\0\r\nnext", 17),
       "short\r\n" + std::string(40, 'x') + "\r\nafter the long one\r\n" + std::string(17, 'y') + "\r",
       std::string(100, '\0') + "\nlast",
   };
