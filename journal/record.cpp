@@ -20,6 +20,9 @@ bool StartsAFormula(char first) { return first == '=' || first == '+' || first =
 // dropped too, but what follows it may still be read as a formula by some
 // programs, so such a piece is marked whatever follows; the check runs after
 // the drop, so that a control character cannot hide an equals sign from it.
+// A piece that already starts with an apostrophe before a formula sign or
+// another apostrophe is marked as well: a reader takes one apostrophe off
+// such a piece and so gets back what was typed.
 void AppendPiece(std::string_view piece, std::string& out) {
   std::string kept;
   kept.reserve(piece.size() + 1);
@@ -29,7 +32,8 @@ void AppendPiece(std::string_view piece, std::string& out) {
     kept += c;
   }
   const bool hidden = !piece.empty() && (piece.front() == '\t' || piece.front() == '\r');
-  if (hidden || (!kept.empty() && StartsAFormula(kept.front()))) out += '\'';
+  const bool quoted_sign = kept.size() >= 2 && kept[0] == '\'' && (StartsAFormula(kept[1]) || kept[1] == '\'');
+  if (hidden || quoted_sign || (!kept.empty() && StartsAFormula(kept.front()))) out += '\'';
   out += kept;
 }
 

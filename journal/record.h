@@ -3,6 +3,7 @@
 // spreadsheet program reads it back as the same text and never as a formula.
 #pragma once
 
+#include <array>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -34,7 +35,13 @@ struct Record {
 inline constexpr std::string_view kStatusCompleted = "completed";
 inline constexpr std::string_view kStatusInterrupted = "interrupted";
 
-// The first line of a journal, without its line end.
+// The columns' names, in file order. Readers know a journal by these.
+inline constexpr std::array<std::string_view, 16> kColumns = {
+    "time",      "host",        "program",    "school_year", "surname", "status", "asked",  "correct",
+    "percent",   "mark",        "didactics",  "methodology", "technology", "answers", "ticket", "record_id",
+};
+
+// The first line of a journal, without its line end: the columns' names.
 inline constexpr std::string_view kHeader =
     "time,host,program,school_year,surname,status,asked,correct,percent,mark,"
     "didactics,methodology,technology,answers,ticket,record_id";
@@ -46,8 +53,10 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // One field as the file holds it: control characters dropped, an apostrophe
 // in front of each `;`-separated piece that a spreadsheet would take for a
 // formula (a spreadsheet set to split on `;` makes each piece a cell of its
-// own), quotes around a field with a comma, a semicolon, a quote or a line
-// end, inner quotes doubled.
+// own) or that starts with an apostrophe before such a sign or another
+// apostrophe (so that taking one apostrophe off gives back the text), quotes
+// around a field with a comma, a semicolon, a quote or a line end, inner
+// quotes doubled.
 std::string SafeField(std::string_view text);
 
 // The whole line of a record, fields in column order, ended by CRLF.

@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include "journal/record.h"
+
 #include <cstddef>
 #include <new>
 
@@ -93,44 +95,7 @@ bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@'
 
 }  // namespace
 
-std::string CsvField(std::string_view value) {
-  // Each ';'-separated piece is guarded on its own: a spreadsheet that splits
-  // the field at ';' must not find a formula at the start of any piece. A
-  // piece that starts with a tab or carriage return (dropped below) is marked
-  // too, and so is one that starts with an apostrophe before a formula sign
-  // or another apostrophe, so that the reader, which takes one apostrophe off
-  // such a piece, gets back what was given.
-  std::string clean;
-  clean.reserve(value.size() + 2);
-  std::size_t start = 0;
-  while (start <= value.size()) {
-    std::size_t end = value.find(';', start);
-    if (end == std::string_view::npos) end = value.size();
-    const std::string_view piece = value.substr(start, end - start);
-    const std::size_t piece_begin = clean.size();
-    for (const char ch : piece) {
-      const auto byte = static_cast<unsigned char>(ch);
-      if (byte < 0x20 || byte == 0x7F) continue;
-      clean += ch;
-    }
-    const std::string_view kept = std::string_view(clean).substr(piece_begin);
-    const bool guard = (!piece.empty() && (piece.front() == '\t' || piece.front() == '\r')) ||
-                       (!kept.empty() && StartsFormula(kept.front())) ||
-                       (kept.size() >= 2 && kept[0] == '\'' && (StartsFormula(kept[1]) || kept[1] == '\''));
-    if (guard) clean.insert(clean.begin() + static_cast<std::ptrdiff_t>(piece_begin), '\'');
-    if (end == value.size()) break;
-    clean += ';';
-    start = end + 1;
-  }
-  if (clean.find_first_of(",\";\r\n") == std::string::npos) return clean;
-  std::string quoted = "\"";
-  for (const char ch : clean) {
-    if (ch == '"') quoted += '"';
-    quoted += ch;
-  }
-  quoted += '"';
-  return quoted;
-}
+std::string CsvField(std::string_view value) { return journal::SafeField(value); }
 
 std::string_view WithoutFormulaGuard(std::string_view piece) {
   if (piece.size() >= 2 && piece[0] == '\'' &&

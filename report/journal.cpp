@@ -188,6 +188,11 @@ std::optional<JournalReader::ColumnMap> JournalReader::AsHeader() const {
   map.width = fields_.size();
   for (std::size_t f = 0; f < fields_.size(); ++f) {
     const std::string_view name = WithoutBom(fields_[f]);
+    // Columns are named in lower case, digits and underscores: anything else
+    // is a record glued behind a header cut short, and the line is torn.
+    if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string_view::npos) {
+      return std::nullopt;
+    }
     for (std::size_t c = 0; c < kJournalColumns.size(); ++c) {
       if (kJournalColumns[c] == name && map.index[c] < 0) map.index[c] = static_cast<int>(f);
     }

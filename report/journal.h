@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/record.h"
+
 namespace urok::report {
 
 enum class Status { kCompleted, kInterrupted };
@@ -64,12 +66,7 @@ struct JournalContents {
 
 // The columns of the journal's header, in the order the writer writes them.
 // A header names at least every column up to `ticket`; `record_id` came later.
-inline constexpr std::array<std::string_view, 16> kJournalColumns = {
-    "time",    "host",    "program",  "school_year", "surname",
-    "status",  "asked",   "correct",  "percent",     "mark",
-    "didactics", "methodology", "technology", "answers", "ticket",
-    "record_id",
-};
+inline constexpr auto kJournalColumns = journal::kColumns;
 inline constexpr std::size_t kRequiredColumns = 15;  // time ... ticket
 
 // The longest line read; a longer one is skipped as unreadable without being

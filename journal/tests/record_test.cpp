@@ -71,19 +71,22 @@ TEST(SafeField, ReadsBackAsOneField) {
 }
 
 TEST(FormatLine, SixteenFieldsInHeaderOrderEndedByCrLf) {
-  Record r;
-  r.time = "2026-12-16T19:42:35+02:00";
-  r.host = "lab-07";
-  r.program = "infotest_a";
-  r.school_year = "2004-2005";
-  r.surname = "Шевченко, Тарас";
-  r.status = "completed";
-  r.asked = "36";
-  r.correct = "24";
-  r.percent = "66.67";
-  r.mark = "8";
-  r.answers = "B10:2:1;B20:3:0;B21::0";
-  r.record_id = "0123456789abcdef0123456789abcdef";
+  const Record r{.time = "2026-12-16T19:42:35+02:00",
+                 .host = "lab-07",
+                 .program = "infotest_a",
+                 .school_year = "2004-2005",
+                 .surname = "Шевченко, Тарас",
+                 .status = "completed",
+                 .asked = "36",
+                 .correct = "24",
+                 .percent = "66.67",
+                 .mark = "8",
+                 .didactics = "",
+                 .methodology = "",
+                 .technology = "",
+                 .answers = "B10:2:1;B20:3:0;B21::0",
+                 .ticket = "",
+                 .record_id = "0123456789abcdef0123456789abcdef"};
   EXPECT_EQ(FormatLine(r),
             "2026-12-16T19:42:35+02:00,lab-07,infotest_a,2004-2005,\"Шевченко, Тарас\",completed,36,24,66.67,8,,,,"
             "\"B10:2:1;B20:3:0;B21::0\",,0123456789abcdef0123456789abcdef\r\n");
@@ -93,7 +96,7 @@ TEST(FormatLine, SixteenFieldsInHeaderOrderEndedByCrLf) {
   ASSERT_EQ(line.size(), 1u);
   EXPECT_EQ(header[0].size(), 16u);
   EXPECT_EQ(line[0].size(), 16u);
-  EXPECT_EQ(header[0].back(), "record_id");
+  EXPECT_EQ(header[0], std::vector<std::string>(kColumns.begin(), kColumns.end()));
   EXPECT_EQ(FormatLine(Record{}), ",,,,,,,,,,,,,,,\r\n");
 }
 

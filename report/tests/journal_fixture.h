@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "journal/record.h"
 #include "report/csv.h"
 #include "report/journal.h"
 
 namespace urok::report::testing_journal {
 
-inline const std::string kHeader =
-    "time,host,program,school_year,surname,status,asked,correct,percent,mark,"
-    "didactics,methodology,technology,answers,ticket";
+// The journal's own header: the report reads what the programs write.
+inline const std::string kHeader(journal::kHeader);
 
 // One record of an informatics test: `answers` like "B10:2:1;B20:3:0"; asked
 // and correct follow from it unless given.
@@ -44,8 +44,19 @@ inline std::string Line(const Attempt& r) {
   char percent[16] = "";
   if (asked > 0) std::snprintf(percent, sizeof percent, "%.2f", 100.0 * right / asked);
   const std::string mark = r.mark >= 0 ? std::to_string(r.mark) : (asked > 0 && r.program != "pedtest" ? "5" : "");
-  return CsvLine({r.time, r.host, r.program, "2004-2005", r.surname, r.status, std::to_string(asked),
-                  std::to_string(right), percent, mark, "", "", "", r.answers, ""});
+  journal::Record record;
+  record.time = r.time;
+  record.host = r.host;
+  record.program = r.program;
+  record.school_year = "2004-2005";
+  record.surname = r.surname;
+  record.status = r.status;
+  record.asked = std::to_string(asked);
+  record.correct = std::to_string(right);
+  record.percent = percent;
+  record.mark = mark;
+  record.answers = r.answers;
+  return journal::FormatLine(record);
 }
 
 inline std::string Journal(const std::vector<Attempt>& runs) {

@@ -226,13 +226,61 @@ TEST(Journal, FormulaLikeSurnamesRoundTrip) {
   for (const Case& c : kCases) {
     EXPECT_EQ(CsvField(c.typed), c.journal_field) << c.typed;
     const std::string line = "2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005," + c.journal_field +
-                             ",completed,1,1,100.00,12,,,,B01:2:1,\r\n";
+                             ",completed,1,1,100.00,12,,,,B01:2:1,,\r\n";
     const JournalContents hand = ReadJournal(std::string(kUtf8Bom) + kHeader + "\r\n" + line, "j");
     ASSERT_EQ(hand.records.size(), 1u) << c.typed;
     EXPECT_EQ(hand.records[0].surname, c.typed);
     const JournalContents written = ReadJournal(Journal({Attempt{.surname = c.typed}}), "j");
     ASSERT_EQ(written.records.size(), 1u) << c.typed;
     EXPECT_EQ(written.records[0].surname, c.typed);
+  }
+}
+
+// Whatever the programs' writer puts on a line, the reader gives back: every
+// field of a record, hostile surnames included, and its id.
+TEST(Journal, ReadsBackWhatTheWriterWrites) {
+  const std::string hostile[] = {
+      "Шевченко, Тарас", "O\"Brien \"Jr\"", "=HYPERLINK(\"http://evil\",\"x\")", "x;=2+3;y", "'=x", "''+1",
+      "-2+3", "@SUM(1);-1", ";;", "a\"b;c,d", "  Бондар  ", "Ґонта Ігор", "\"=1\",\"=2\"", "O'Neil",
+  };
+  for (const std::string& surname : hostile) {
+    journal::Record w;
+    w.time = "2026-12-16T19:42:35+02:00";
+    w.host = "lab-07";
+    w.program = "pedtest";
+    w.school_year = "";
+    w.surname = surname;
+    w.status = "interrupted";
+    w.asked = "3";
+    w.correct = "1";
+    w.percent = "33.33";
+    w.mark = "";
+    w.didactics = "100.00";
+    w.methodology = "50.00";
+    w.technology = "0.00";
+    w.answers = "P01:1:1;P02:-3:0;P03::0";
+    w.record_id = journal::NewRecordId();
+    const JournalContents c =
+        ReadJournal(std::string(journal::kBom) + std::string(journal::kHeader) + "\r\n" + journal::FormatLine(w), "j");
+    ASSERT_EQ(c.records.size(), 1u) << surname;
+    EXPECT_TRUE(c.skipped.empty()) << surname;
+    const JournalRecord& r = c.records[0];
+    EXPECT_EQ(r.surname, surname);
+    EXPECT_EQ(r.time, w.time);
+    EXPECT_EQ(r.host, w.host);
+    EXPECT_EQ(r.program, w.program);
+    EXPECT_EQ(r.status, Status::kInterrupted);
+    EXPECT_EQ(r.asked, 3);
+    EXPECT_EQ(r.correct, 1);
+    EXPECT_EQ(r.percent, 33.33);
+    EXPECT_EQ(r.mark, std::nullopt);
+    EXPECT_EQ(r.notions[0], 100.0);
+    EXPECT_EQ(r.notions[1], 50.0);
+    EXPECT_EQ(r.notions[2], 0.0);
+    ASSERT_EQ(r.answers.size(), 3u) << surname;
+    EXPECT_EQ(r.answers[1].number, -3);
+    EXPECT_FALSE(r.answers[2].number.has_value());
+    EXPECT_EQ(r.record_id, w.record_id);
   }
 }
 
@@ -256,7 +304,8 @@ TEST(Journal, RecordIdReadFromItsColumnOrBehindAnOlderHeader) {
   const std::string record =
       "2026-12-16T10:00:00+02:00,lab-01,infotest_a,2004-2005,Ярош,completed,1,1,100.00,12,,,,B01:2:1,,";
   // The newer header, an older header with newer lines under it, no header.
-  for (const std::string& head : {kHeader + ",record_id\r\n", kHeader + "\r\n", std::string()}) {
+  const std::string older = kHeader.substr(0, kHeader.rfind(",record_id"));
+  for (const std::string& head : {kHeader + "\r\n", older + "\r\n", std::string()}) {
     const std::string text = head + record + id + "\r\n" + record + "\r\n" + record + "NOTHEX\r\n";
     const JournalContents c = ReadJournal(text, "j");
     ASSERT_EQ(c.records.size(), 3u) << head;
