@@ -105,6 +105,9 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
     if (want_line && HandOver(keys)) return true;
     const bool ended = eof_ && taken_ == ready_.size();
     if (want_line && ended && extra_.empty()) return false;
+    // Ctrl-C that came while the keys were handled: its wake byte may be gone
+    // with an earlier drain, so the flag is looked at before sleeping.
+    if (break_signal_ && break_signal_->pending()) return true;
     std::vector<pollfd> fds;
     if (want_line && !eof_) fds.push_back({in_fd_, POLLIN, 0});
     for (const auto& [fd, decoder] : extra_) fds.push_back({fd, POLLIN, 0});
