@@ -178,6 +178,7 @@ int TextScreen::NextKey() {
     }
     Present();
     if (observer_) observer_->BeforeWait(false);
+    device_.LineFull(editor_.full());
     Pump(TextDevice::kForever);
   }
   const int k = keys_.front();
@@ -211,6 +212,7 @@ void TextScreen::ReadLine() {
     if (step.done) break;
     Echo(step);
   }
+  device_.LineFull(false);
   echo_cells_.clear();
   PutChar('\r');
   PutChar('\n');
