@@ -1,6 +1,8 @@
 #include "screen/text_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <fstream>
 
 #include "platform/exit.h"
@@ -53,9 +55,11 @@ void TextScreen::Window(int x1, int y1, int x2, int y2) {
 
 void TextScreen::ClrScr() {
   CheckBreak();
-  for (int y = top_; y <= bottom_; ++y) {
-    for (int x = left_; x <= right_; ++x) image_.at(x, y) = Cell{' ', attr_};
-  }
+  // One blank row of the window, copied into each of its rows.
+  std::array<Cell, ScreenImage::kColumns> blank;
+  blank.fill(Cell{' ', attr_});
+  const std::size_t width = static_cast<std::size_t>(right_ - left_ + 1);
+  for (int y = top_; y <= bottom_; ++y) std::memcpy(&image_.at(left_, y), blank.data(), width * sizeof(Cell));
   image_.cursor_x = left_;
   image_.cursor_y = top_;
 }
@@ -117,9 +121,39 @@ void TextScreen::PutChar(std::uint8_t c) {
   }
 }
 
+namespace {
+
+// The characters PutChar acts on rather than draws.
+constexpr bool Acts(std::uint8_t c) { return c == '\r' || c == '\n' || c == 0x07 || c == 0x08; }
+
+}  // namespace
+
 void TextScreen::Write(std::string_view text) {
   CheckBreak();
-  for (const char c : text) PutChar(static_cast<std::uint8_t>(c));
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    const int room = right_ - image_.cursor_x + 1;
+    if (Acts(c) || room <= 0) {
+      PutChar(c);
+      ++i;
+      continue;
+    }
+    // A run of drawn characters up to the window's right edge, as PutChar
+    // would draw them one by one; then the wrap, as PutChar does it.
+    Cell* cell = &image_.at(image_.cursor_x, image_.cursor_y);
+    const std::size_t end = std::min(text.size(), i + static_cast<std::size_t>(room));
+    std::size_t n = i;
+    for (; n < end && !Acts(static_cast<std::uint8_t>(text[n])); ++n) {
+      *cell++ = Cell{static_cast<std::uint8_t>(text[n]), attr_};
+    }
+    image_.cursor_x += static_cast<int>(n - i);
+    i = n;
+    if (image_.cursor_x > right_) {
+      image_.cursor_x = left_;
+      NewLine();
+    }
+  }
 }
 
 void TextScreen::Write(char c) { Write(std::string_view(&c, 1)); }
@@ -178,6 +212,7 @@ int TextScreen::NextKey() {
     }
     Present();
     if (observer_) observer_->BeforeWait(false);
+    device_.LineFull(editor_.full());
     Pump(TextDevice::kForever);
   }
   const int k = keys_.front();
@@ -211,6 +246,7 @@ void TextScreen::ReadLine() {
     if (step.done) break;
     Echo(step);
   }
+  device_.LineFull(false);
   echo_cells_.clear();
   PutChar('\r');
   PutChar('\n');

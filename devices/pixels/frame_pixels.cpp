@@ -19,8 +19,8 @@ constexpr int kHeight = IndexedFrame::kHeight;
 // palette lookup for one colour channel, so three shuffles give the blue,
 // green and red bytes of 16 pixels, and interleaving them with the alpha byte
 // gives four registers of finished pixels.
-__attribute__((target("ssse3"))) void ShuffleToArgb(const IndexedFrame& frame,
-                                                    const std::array<std::uint32_t, 16>& palette,
+__attribute__((target("ssse3"))) void ShuffleToArgb(const std::uint8_t* src, std::size_t stride, int width,
+                                                    int height, const std::array<std::uint32_t, 16>& palette,
                                                     unsigned char* out, std::size_t pitch) {
   alignas(16) std::uint8_t blue[16], green[16], red[16];
   for (int i = 0; i < 16; ++i) {
@@ -34,10 +34,9 @@ __attribute__((target("ssse3"))) void ShuffleToArgb(const IndexedFrame& frame,
   const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
   const __m128i low_nibble = _mm_set1_epi8(15);
 
-  const std::uint8_t* src = frame.pixels.data();
-  for (int y = 0; y < kHeight; ++y, src += kWidth, out += pitch) {
+  for (int y = 0; y < height; ++y, src += stride, out += pitch) {
     auto* dst = reinterpret_cast<__m128i*>(out);
-    for (int x = 0; x < kWidth; x += 16, dst += 4) {
+    for (int x = 0; x < width; x += 16, dst += 4) {
       const __m128i index = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), low_nibble);
       const __m128i b = _mm_shuffle_epi8(blue_table, index);
       const __m128i g = _mm_shuffle_epi8(green_table, index);
@@ -55,9 +54,34 @@ __attribute__((target("ssse3"))) void ShuffleToArgb(const IndexedFrame& frame,
   }
 }
 static_assert(kWidth % 16 == 0, "rows are converted 16 pixels at a time");
+
+bool HaveShuffles() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
 #endif
 
+void LookUpToArgb(const std::uint8_t* src, std::size_t stride, int width, int height,
+                  const std::array<std::uint32_t, 16>& palette, unsigned char* out, std::size_t pitch) {
+  for (int y = 0; y < height; ++y, src += stride, out += pitch) {
+    for (int x = 0; x < width; ++x) std::memcpy(out + 4 * static_cast<std::size_t>(x), &palette[src[x] & 15u], 4);
+  }
+}
+
 }  // namespace
+
+void IndicesToArgb(const std::uint8_t* indices, std::size_t stride, int width, int height,
+                   const std::array<std::uint32_t, 16>& palette, void* pixels, std::size_t pitch) {
+  assert(width % 16 == 0);
+  auto* out = static_cast<unsigned char*>(pixels);
+#ifdef UROK_HAVE_SHUFFLE_PATH
+  if (HaveShuffles()) {
+    ShuffleToArgb(indices, stride, width, height, palette, out, pitch);
+    return;
+  }
+#endif
+  LookUpToArgb(indices, stride, width, height, palette, out, pitch);
+}
 
 std::array<Rgb, 16> ShownPalette(const IndexedFrame& frame) {
   std::array<Rgb, 16> palette = kPcPalette;
@@ -89,9 +113,9 @@ void FrameToArgbPortable(const IndexedFrame& frame, void* pixels, std::size_t pi
 
 void FrameToArgb(const IndexedFrame& frame, void* pixels, std::size_t pitch) {
 #ifdef UROK_HAVE_SHUFFLE_PATH
-  static const bool shuffle = __builtin_cpu_supports("ssse3");
-  if (shuffle) {
-    ShuffleToArgb(frame, FramePalette(frame), static_cast<unsigned char*>(pixels), pitch);
+  if (HaveShuffles()) {
+    ShuffleToArgb(frame.pixels.data(), kWidth, kWidth, kHeight, FramePalette(frame), static_cast<unsigned char*>(pixels),
+                  pitch);
     return;
   }
 #endif

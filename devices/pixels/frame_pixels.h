@@ -36,6 +36,13 @@ void FrameToArgb(const IndexedFrame& frame, void* pixels, std::size_t pitch);
 // The same with a plain table lookup per pixel.
 void FrameToArgbPortable(const IndexedFrame& frame, void* pixels, std::size_t pitch);
 
+// Any picture of colour indices (rows `stride` bytes apart, `width` a multiple
+// of 16) as ARGB8888 pixels of `palette`, rows `pitch` bytes apart; indices
+// are taken modulo 16. Byte shuffles where the processor has them, else a
+// table lookup per pixel.
+void IndicesToArgb(const std::uint8_t* indices, std::size_t stride, int width, int height,
+                   const std::array<std::uint32_t, 16>& palette, void* pixels, std::size_t pitch);
+
 // Three bytes per pixel, R G B, rows top to bottom. `out` holds kFramePixels * 3 bytes.
 void FrameToRgb(const IndexedFrame& frame, std::span<std::uint8_t> out);
 

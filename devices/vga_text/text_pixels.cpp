@@ -1,8 +1,10 @@
 #include "devices/vga_text/text_pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "devices/pixels/frame_pixels.h"
 #include "devices/vga_text/font8x16.h"
 #include "graphics/frame.h"
 
@@ -23,6 +25,21 @@ std::int64_t NextEdge(std::int64_t ms, std::int64_t period, std::int64_t half) {
   const std::int64_t start = ms - ms % period;
   return ms % period < half ? start + half : start + period;
 }
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// For each glyph row byte, the mask of its eight pixels in memory order: byte
+// x is 0xFF where pixel x (bit 7 - x, the leftmost in the top bit) is set.
+constexpr std::array<std::uint64_t, 256> GlyphMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (unsigned x = 0; x < 8; ++x) bytes[x] = ((bits >> (7 - x)) & 1) ? 0xFF : 0x00;
+    masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return masks;
+}
+constexpr std::array<std::uint64_t, 256> kGlyphMasks = GlyphMasks();
 
 }  // namespace
 
@@ -48,18 +65,14 @@ void TextPixelsToArgb(const TextPixels& text, void* pixels, std::size_t pitch) {
 }
 
 void TextRowsToArgb(const TextPixels& text, int y0, int height, void* pixels, std::size_t pitch) {
-  std::array<std::uint32_t, 16> argb{};
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    const Rgb c = kPcPalette[i];
-    argb[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
-  }
-  auto* row = static_cast<unsigned char*>(pixels);
-  const std::uint8_t* src = text.pixels.data() + static_cast<std::size_t>(y0) * TextPixels::kWidth;
-  for (int y = 0; y < height; ++y, row += pitch, src += TextPixels::kWidth) {
-    std::uint32_t line[TextPixels::kWidth];
-    for (int x = 0; x < TextPixels::kWidth; ++x) line[x] = argb[src[x] & 15];
-    std::memcpy(row, line, sizeof line);
-  }
+  static constexpr std::array<std::uint32_t, 16> kArgb = [] {
+    std::array<std::uint32_t, 16> argb{};
+    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = ToArgb(kPcPalette[i]);
+    return argb;
+  }();
+  static_assert(TextPixels::kWidth % 16 == 0, "rows are converted 16 pixels at a time");
+  IndicesToArgb(text.pixels.data() + static_cast<std::size_t>(y0) * TextPixels::kWidth, TextPixels::kWidth,
+                TextPixels::kWidth, height, kArgb, pixels, pitch);
 }
 
 void RenderCell(const ScreenImage& image, int column, int row, const TextPhase& phase, TextPixels& out) {
@@ -74,15 +87,18 @@ void RenderCell(const ScreenImage& image, int column, int row, const TextPhase& 
 
   std::uint8_t* p = out.pixels.data() + static_cast<std::size_t>(row * TextPixels::kCellHeight) * TextPixels::kWidth +
                     static_cast<std::size_t>(column * TextPixels::kCellWidth);
+  // The eight glyph pixels of a row at once: the background in every byte,
+  // switched to the foreground in the bytes the row's mask selects.
+  const std::uint64_t background_bytes = kEveryByte * background;
+  const std::uint64_t difference = (kEveryByte * foreground) ^ background_bytes;
   for (int y = 0; y < TextPixels::kCellHeight; ++y, p += TextPixels::kWidth) {
     unsigned bits = show_glyph ? glyph[static_cast<std::size_t>(y)] : 0;
-    if (cursor_here && y >= 14) bits = 0xFF;
-    // Nine columns: the glyph's eight, then the ninth.
-    unsigned row_bits = bits << 1;
-    if ((line_drawing || (cursor_here && y >= 14)) && (bits & 1)) row_bits |= 1;
-    for (int x = 0; x < TextPixels::kCellWidth; ++x) {
-      p[x] = (row_bits >> (8 - x)) & 1 ? foreground : background;
-    }
+    const bool underline = cursor_here && y >= 14;
+    if (underline) bits = 0xFF;
+    const std::uint64_t eight = background_bytes ^ (difference & kGlyphMasks[bits]);
+    std::memcpy(p, &eight, 8);
+    // The ninth column: the background, or the eighth repeated.
+    p[8] = (line_drawing || underline) && (bits & 1) ? foreground : background;
   }
 }
 

@@ -185,15 +185,36 @@ class Viewer {
 
   SDL_Renderer* CreateRenderer(bool x11) {
     // On X11 the software renderer hands its pixels straight to the server
-    // through shared memory. That is plenty for a 640x480 picture and starts
-    // in well under a millisecond, where a GL renderer may take hundreds (with
-    // a software GL, several hundred). SDL_RENDER_DRIVER still overrides.
-    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
-    if (x11 && (chosen == nullptr || *chosen == '\0')) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      if (SDL_Renderer* software = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE)) return software;
+    // through shared memory. That is plenty for a 720x400 or 640x480 picture
+    // scaled by whole steps and starts in well under a millisecond, where a
+    // GL renderer takes hundreds (with a software GL, several hundred): the
+    // window would appear that much later. Every other renderer SDL has on
+    // X11 is a GL one, so the software renderer is taken whatever
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION say: desktops and
+    // game launchers set them for the whole session, with games in mind, and
+    // they would otherwise make every urok window slow to open. It is named
+    // by its index, since SDL gives SDL_RENDER_DRIVER precedence over the
+    // flags. Should it fail to start, SDL's own choice (which follows
+    // SDL_RENDER_DRIVER) still gives a window; elsewhere (Wayland) SDL
+    // chooses as usual.
+    if (x11) {
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+      const int software = SoftwareDriverIndex();
+      if (software >= 0) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window_, software, SDL_RENDERER_SOFTWARE)) return renderer;
+      }
     }
     return SDL_CreateRenderer(window_, -1, 0);
+  }
+
+  // The index of SDL's software renderer, or -1.
+  static int SoftwareDriverIndex() {
+    const int count = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) return i;
+    }
+    return -1;
   }
 
   [[noreturn]] void Run() {

@@ -176,6 +176,61 @@ TEST(TextPixels, ArgbUsesThePcPaletteWithFullAlpha) {
   }
 }
 
+// Every character in every attribute, both blink phases, with and without the
+// cursor on it: each pixel as the rules say, one at a time.
+TEST(TextPixels, EveryCellPixelByPixel) {
+  auto px = std::make_unique<TextPixels>();
+  for (const bool blink_on : {true, false}) {
+    for (int attr = 0; attr < 256; ++attr) {
+      ScreenImage image;
+      for (int i = 0; i < ScreenImage::kColumns * ScreenImage::kRows; ++i) {
+        image.cells[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(attr)};
+      }
+      image.cursor_x = attr % ScreenImage::kColumns;
+      image.cursor_y = attr % ScreenImage::kRows;
+      RenderText(image, TextPhase{blink_on, true}, *px);
+      const auto fg = static_cast<std::uint8_t>(attr & 15);
+      const auto bg = static_cast<std::uint8_t>((attr >> 4) & 7);
+      const bool shown = blink_on || (attr & 0x80) == 0;
+      for (int row = 0; row < ScreenImage::kRows; ++row) {
+        for (int column = 0; column < ScreenImage::kColumns; ++column) {
+          const std::uint8_t ch = image.at(column, row).ch;
+          const bool cursor = column == image.cursor_x && row == image.cursor_y;
+          for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+              bool on = shown && (x < 8 ? GlyphPixel(ch, x, y) : ch >= 0xC0 && ch <= 0xDF && GlyphPixel(ch, 7, y));
+              if (cursor && y >= 14) on = true;
+              ASSERT_EQ(px->at(column * kW + x, row * kH + y), on ? fg : bg)
+                  << "attribute " << attr << " cell " << column << "," << row << " pixel " << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A band of rows, as the window updates the blinking rows: only those rows
+// are written, each pixel through the palette.
+TEST(TextPixels, ArgbOfABandOfRows) {
+  auto px = std::make_unique<TextPixels>();
+  for (std::size_t i = 0; i < px->pixels.size(); ++i) px->pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 720) % 256);
+  constexpr std::size_t kPitch = TextPixels::kWidth * 4 + 4;
+  constexpr int kFrom = 37, kRows = 21;
+  std::vector<std::uint8_t> out(kPitch * (kRows + 1), 0xCD);
+  TextRowsToArgb(*px, kFrom, kRows, out.data(), kPitch);
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < TextPixels::kWidth; ++x) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, out.data() + static_cast<std::size_t>(y) * kPitch + static_cast<std::size_t>(x) * 4, 4);
+      const Rgb c = kPcPalette[px->at(x, kFrom + y) & 15];
+      ASSERT_EQ(word, 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b) << x << "," << y;
+    }
+    EXPECT_EQ(out[static_cast<std::size_t>(y) * kPitch + TextPixels::kWidth * 4], 0xCD);
+  }
+  EXPECT_EQ(out[kPitch * kRows], 0xCD);  // nothing below the band
+}
+
 TEST(TextPixels, PhasesFollowThePcRates) {
   EXPECT_TRUE(PhaseAt(0, true).blink_on);
   EXPECT_FALSE(PhaseAt(kBlinkPeriodMs / 2, true).blink_on);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -263,6 +264,39 @@ TEST_F(WindowOnXvfb, ShowsTheFrameAtTheLargestWholeScaleThatFits) {
   display->Present(yellow);
   EXPECT_TRUE(WaitForPicture(window, yellow));
   display->Close();
+}
+
+// Sessions often set SDL_RENDER_DRIVER (and SDL_FRAMEBUFFER_ACCELERATION) for
+// games. The viewer still takes the software renderer, which starts at once:
+// no GL library is loaded into it, and the picture is the same.
+TEST_F(WindowOnXvfb, TakesTheSoftwareRendererWhateverTheSessionAsks) {
+  for (const char* driver : {"opengl", "opengles2"}) {
+    SCOPED_TRACE(driver);
+    ::setenv("SDL_RENDER_DRIVER", driver, 1);
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
+    const std::string title = Title(std::string("driver-") + driver);
+    auto display = Open(title);
+    ::unsetenv("SDL_RENDER_DRIVER");
+    ::unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    ASSERT_NE(display, nullptr);
+    const IndexedFrame frame = testing::PatternFrame(5);
+    display->Present(frame);
+    const unsigned long window = WaitForWindow(title);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitForPicture(window, frame));
+    const long viewer = x_->ProcessId(window);
+    ASSERT_GT(viewer, 0);
+    std::ifstream maps("/proc/" + std::to_string(viewer) + "/maps");
+    ASSERT_TRUE(maps.is_open());
+    std::string line;
+    std::vector<std::string> gl;
+    while (std::getline(maps, line)) {
+      if (line.find("libGL") != std::string::npos || line.find("_dri.so") != std::string::npos) gl.push_back(line);
+    }
+    EXPECT_TRUE(gl.empty()) << gl.front();
+    display->Close();
+    EXPECT_TRUE(WaitForWindowGone(title));
+  }
 }
 
 // Many frames in a row: the window ends up showing the last one.
