@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/exit.h"
 #include "report/aggregate.h"
 #include "report/items.h"
+#include "report/help.h"
 #include "report/journal.h"
 #include "report/output.h"
 
@@ -20,10 +22,13 @@ namespace {
 
 using namespace urok::report;
 
-constexpr int kExitUsage = urok::kExitUsage;  // wrong arguments
-constexpr int kExitNoInput = 66;   // a journal cannot be opened
-constexpr int kExitCantCreate = 73;  // the HTML file cannot be written
-constexpr int kExitSoftware = 70;   // an unexpected failure: a fault of the program itself
+// Its exit codes, as its --help lists them: kExitUsage for wrong arguments,
+// kExitNoInput for a journal that cannot be opened, kExitCantCreate for an
+// HTML file that cannot be written, kExitSoftware for a fault of its own.
+using urok::kExitCantCreate;
+using urok::kExitNoInput;
+using urok::kExitSoftware;
+using urok::kExitUsage;
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "urok-results: %s (see --help)\n", message.c_str());
@@ -76,7 +81,7 @@ int Run(int argc, char** argv) {
       continue;
     }
     if (arg == "--") { options = false; continue; }
-    if (arg == "--help" || arg == "-h") return urok::PrintHelp(*urok::FindProgram("urok-results"));
+    if (arg == "--help" || arg == "-h") return urok::PrintHelp(*urok::FindProgram("urok-results"), kHelp);
     if (arg == "--version") return urok::PrintVersion("urok-results");
     if (arg == "--csv") { csv = true; continue; }
     if (arg == "--items") { items = true; continue; }
