@@ -97,7 +97,7 @@ int Graph::GraphResult() {
 void Graph::RequireActive() const {
   if (active_) return;
   WriteOutputLine(kNotInitializedMessage);
-  EndProgram(1);
+  EndProgram(kExitNotDrawn);
 }
 
 void Graph::ClearDevice() {

@@ -7,30 +7,24 @@ set(urok_man_src ${CMAKE_CURRENT_SOURCE_DIR}/man)
 set(urok_man_out ${CMAKE_CURRENT_BINARY_DIR}/man)
 find_program(UROK_GZIP gzip REQUIRED)
 
-# The six informatics tests share one page: program|what its edition is.
-set(urok_infotest_pages
-  "infotest_a|Informatics test 2004-2005, variant A|the first-semester test of the 2004\\(en2005 school year, variant A, with its own order of the questions."
-  "infotest_b|Informatics test 2004-2005, variant B|the first-semester test of the 2004\\(en2005 school year, variant B, with its own order of the questions."
-  "infotest_c|Informatics test 2004-2005, variant C|the first-semester test of the 2004\\(en2005 school year, variant C, with its own order of the questions."
-  "infotest_d|Informatics test 2004-2005, variant D|the reworked first-semester test of the 2004\\(en2005 school year, with two changed questions."
-  "infotest_e|Informatics test 2004-2005, variant E|a variant of the 2004\\(en2005 first-semester test with its own question set."
-  "infotest_2002|Informatics test 2002-2003|the first-semester test of the 2002\\(en2003 school year."
-)
+# A page per program (programs.cmake): its own, or one that several share
+# (the informatics tests: infotest.1.in), filled in with the program's name,
+# summary and the sentence of its own (MAN_PAGE). urok(7) refers to them all.
 set(urok_man_pages)
-foreach(entry ${urok_infotest_pages})
-  string(REPLACE "|" ";" fields "${entry}")
-  list(GET fields 0 PROGRAM)
-  list(GET fields 1 SUMMARY)
-  list(GET fields 2 ABOUT)
+set(UROK_SEE_ALSO "")
+foreach(PROGRAM ${UROK_PROGRAMS})
+  set(page ${UROK_PROGRAM_${PROGRAM}_MAN_PAGE})
+  set(SUMMARY "${UROK_PROGRAM_${PROGRAM}_SUMMARY_EN}")
+  set(ABOUT "${UROK_PROGRAM_${PROGRAM}_MAN_ABOUT}")
   string(TOUPPER ${PROGRAM} PAGE_NAME)
-  configure_file(${urok_man_src}/infotest.1.in ${urok_man_out}/man1/${PROGRAM}.1 @ONLY)
+  configure_file(${urok_man_src}/${page}.1.in ${urok_man_out}/man1/${PROGRAM}.1 @ONLY)
   list(APPEND urok_man_pages man1/${PROGRAM}.1)
+  string(REPLACE "-" "\\-" name "${PROGRAM}")
+  string(APPEND UROK_SEE_ALSO ".BR ${name} (1),\n")
 endforeach()
-foreach(page pedtest.1 ticketdraw.1 pcpicture.1 rings.1 urok-results.1 urok.7)
-  string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
-  configure_file(${urok_man_src}/${page}.in ${urok_man_out}/man${section}/${page} @ONLY)
-  list(APPEND urok_man_pages man${section}/${page})
-endforeach()
+string(REGEX REPLACE ",\n$" "" UROK_SEE_ALSO "${UROK_SEE_ALSO}")
+configure_file(${urok_man_src}/urok.7.in ${urok_man_out}/man7/urok.7 @ONLY)
+list(APPEND urok_man_pages man7/urok.7)
 
 set(urok_man_gz)
 foreach(page ${urok_man_pages})
@@ -46,5 +40,5 @@ add_custom_target(urok_man_pages ALL DEPENDS ${urok_man_gz})
 
 # Every page renders without a warning (man-db and groff).
 add_test(NAME man_pages
-         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/man_test.sh ${urok_man_out})
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/man_test.sh ${urok_man_out} ${UROK_PROGRAMS})
 set_tests_properties(man_pages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -73,7 +73,7 @@ constexpr Circle kRings[] = {
 // The window went away by itself: say so, and end as without graphics.
 [[noreturn]] void DisplayGone() {
   std::fputs("urok: the graphics window went away unexpectedly\n", stderr);
-  EndProgram(1);
+  EndProgram(kExitNotDrawn);
 }
 
 }  // namespace

@@ -3,36 +3,49 @@
 // refuse any other argument before they start anything.
 //
 // Each main calls HandleCommandLine first, with the program's name in the
-// table of program descriptions below; urok-results, which has options of
-// its own, uses the pieces (PrintHelp, PrintVersion) from its own parser.
+// table of program descriptions below and the help of its own folder;
+// urok-results, which has options of its own, uses the pieces (PrintHelp,
+// PrintVersion) from its own parser.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/exit.h"
 #include "platform/settings.h"
 
 namespace urok {
 
-// Exit code for a command line a program cannot use.
-inline constexpr int kExitUsage = 64;
+// What a program shows first.
+enum class ProgramKind { kText, kGraphics };
+// The code that runs a program: one family per main. Its values come with
+// the table of programs, urok_programs.h, which the build writes from the
+// list of programs (programs.cmake).
+enum class ProgramFamily : int;
 
-enum class ProgramKind {
-  kInformaticsTest,  // infotest_a ... infotest_2002
-  kPedagogyTest,     // pedtest
-  kTicketDraw,       // ticketdraw
-  kPcPicture,        // pcpicture
-  kRings,            // rings
-  kReport,           // urok-results
+// An exit code as --help lists it: the code, or CODE+N when `plus_signal`.
+struct ExitRow {
+  int code;
+  bool plus_signal;
+  std::string_view uk;
+  std::string_view en;
 };
 
 // One installed program, as --help, the manual pages and the menu describe it.
 struct ProgramDescription {
   std::string_view name;
   ProgramKind kind;
-  std::string_view summary_uk;  // one line, no full stop
+  ProgramFamily family;
+  std::string_view title_uk;  // in the menu and on the web page
+  std::string_view title_en;
+  std::string_view summary_uk;  // the first line of --help; one line, no full stop
   std::string_view summary_en;
+  std::string_view description_uk;  // one line under the title in the menu
+  std::string_view description_en;
+  bool menu;  // has a menu entry and a place on the web page (not a command for a terminal)
+  std::span<const std::string_view> settings;  // the UROK_* settings it reads, as --help lists them
+  std::span<const ExitRow> exits;              // its exit codes, as --help lists them
 };
 
 // Every installed program, in the order the suite lists them.
@@ -40,9 +53,30 @@ std::span<const ProgramDescription> Programs();
 // The description of `name`, or nullptr.
 const ProgramDescription* FindProgram(std::string_view name);
 
-// The UROK_* settings a program reads, by name, in the order --help lists
-// them (for tests and the manual pages).
-std::span<const std::string_view> SettingsOf(ProgramKind kind);
+// A line of a help table: the key or setting, then its meaning in each
+// language, which is wrapped to the line width with its next lines under the
+// first. `what` may differ by language: "прізвище, Enter|surname, Enter".
+struct HelpRow {
+  std::string_view what;
+  std::string_view uk;
+  std::string_view en;
+};
+
+// What only the program itself knows for its --help; each program's folder
+// has its own. The rest (the first line, the settings, the exit codes) comes
+// from the program's description.
+struct ProgramHelp {
+  // For a program with options of its own: its usage lines, each ending in a
+  // line end, in place of the usage of a program that takes no arguments.
+  std::string_view usage_uk{};
+  std::string_view usage_en{};
+  // What the program does (and its options): lines ending in a line end.
+  std::string_view about_uk{};
+  std::string_view about_en{};
+  // Its keys, then the line editor's for a program that reads typed lines.
+  std::span<const HelpRow> keys{};
+  std::span<const HelpRow> editing_keys{};
+};
 
 enum class Language { kUkrainian, kEnglish };
 
@@ -56,7 +90,7 @@ Language MessageLanguageFromEnvironment();
 std::string VersionText();
 // What the program is, how it is started, its keys, its settings and its exit
 // codes, in UTF-8, lines of at most 79 columns.
-std::string HelpText(const ProgramDescription& program, Language language);
+std::string HelpText(const ProgramDescription& program, const ProgramHelp& help, Language language);
 
 // What a command line asks for: to run the program, or to print something
 // and end with `code`.
@@ -72,18 +106,18 @@ struct CommandLineOutcome {
 // ignored; anything else is refused with one line naming it and pointing to
 // --help (exit 64), before --help or --version is looked at.
 CommandLineOutcome ReadCommandLine(std::span<const std::string_view> args, const ProgramDescription& program,
-                                   Language language);
+                                   const ProgramHelp& help, Language language);
 
 // Writes `text` to standard output. Returns 0, or 74 after saying on standard
 // error that the output was lost.
 int PrintToStdout(std::string_view program, std::string_view text);
 // --help and --version of `program`, printed; the exit code to end with.
-int PrintHelp(const ProgramDescription& program);
+int PrintHelp(const ProgramDescription& program, const ProgramHelp& help);
 int PrintVersion(std::string_view program);
 
 // Called first in a program's main. Returns when the program is to run;
 // otherwise prints what was asked (or the error) and ends the process with
 // its exit code. `program` must be in the table.
-void HandleCommandLine(int argc, char** argv, std::string_view program);
+void HandleCommandLine(int argc, char** argv, std::string_view program, const ProgramHelp& help);
 
 }  // namespace urok

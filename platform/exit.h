@@ -16,12 +16,19 @@ struct ProgramExit {
   int signal = 0;  // not 0: the program ends because of this signal
 };
 
-// Exit codes with a meaning of their own.
-inline constexpr int kExitInputEnded = 2;  // piped input ended while waiting for a line
+// Exit codes with a meaning of their own; --help lists them by these names
+// (programs.cmake), so a code changed here changes there too.
+inline constexpr int kExitSuccess = 0;        // a normal end
+inline constexpr int kExitNotDrawn = 1;       // a picture could not be shown (no graphics, or its window went away)
+inline constexpr int kExitNoWindow = 1;       // the window UROK_TEXT asks for cannot open
+inline constexpr int kExitInputEnded = 2;     // piped input ended while waiting for a line
+inline constexpr int kExitUsage = 64;         // an argument or a setting that cannot be used
+inline constexpr int kExitNoInput = 66;       // an input file (a results journal) cannot be opened
+inline constexpr int kExitSoftware = 70;      // an unexpected exception: a fault of the program itself
+inline constexpr int kExitCantCreate = 73;    // an output file (a report page) cannot be written
 inline constexpr int kExitOutputFailed = 74;  // the screen, a message or a shot could not be written
-inline constexpr int kExitSoftware = 70;   // an unexpected exception: a fault of the program itself
-inline constexpr int kExitBreak = 255;     // Ctrl-Break
-inline constexpr int kExitNoWindow = 1;    // the window UROK_TEXT asks for cannot open
+inline constexpr int kExitBySignal = 128;     // plus N: ended by signal N, as the shell shows it
+inline constexpr int kExitBreak = 255;        // Ctrl-Break
 
 // The program's output to standard output was lost (`error` is the errno of
 // the failed write, 0 if unknown): says so in one line on standard error and
@@ -35,7 +42,7 @@ int ReportOutputFailure(int code, int error);
 // other way out, then the process ends by that signal (EndProcessBySignal),
 // so that whoever started it sees it killed by the signal. The exit code,
 // where one is needed, is the shell's 128 + signo.
-[[noreturn]] inline void EndProgramBySignal(int signo) { throw ProgramExit{128 + signo, signo}; }
+[[noreturn]] inline void EndProgramBySignal(int signo) { throw ProgramExit{kExitBySignal + signo, signo}; }
 
 // Writes `line` and a line end to standard output, at once. When that fails
 // (a full disk, a closed stream) it says so in one line on standard error and

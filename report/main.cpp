@@ -18,6 +18,7 @@
 #include "report/aggregate.h"
 #include "report/csv.h"
 #include "report/items.h"
+#include "report/help.h"
 #include "report/journal.h"
 #include "report/output.h"
 #include "report/read_lines.h"
@@ -26,11 +27,16 @@ namespace {
 
 using namespace urok::report;
 
-constexpr int kExitUsage = urok::kExitUsage;  // wrong arguments
-constexpr int kExitNoInput = 66;   // a journal cannot be opened
-constexpr int kExitCantCreate = 73;  // the HTML file cannot be written
-constexpr int kExitOutputFailed = urok::kExitOutputFailed;  // the report on standard output was lost
-constexpr int kExitSoftware = urok::kExitSoftware;  // an unexpected failure: a fault of the program itself
+// Its exit codes, as its --help lists them: kExitUsage for wrong arguments,
+// kExitNoInput for a journal that cannot be opened, kExitCantCreate for an
+// HTML file that cannot be written or a journal that cannot be made,
+// kExitOutputFailed for a report lost on its way out, kExitSoftware for a
+// fault of its own.
+using urok::kExitCantCreate;
+using urok::kExitOutputFailed;
+using urok::kExitNoInput;
+using urok::kExitSoftware;
+using urok::kExitUsage;
 
 int Usage(const std::string& message);
 
@@ -249,7 +255,7 @@ int Run(int argc, char** argv) {
       continue;
     }
     if (arg == "--") { options = false; continue; }
-    if (arg == "--help" || arg == "-h") return urok::PrintHelp(*urok::FindProgram("urok-results"));
+    if (arg == "--help" || arg == "-h") return urok::PrintHelp(*urok::FindProgram("urok-results"), kHelp);
     if (arg == "--version") return urok::PrintVersion("urok-results");
     if (arg == "--csv") { csv = true; continue; }
     if (arg == "--items") { items = true; continue; }

@@ -3,16 +3,17 @@
 # Ukrainian by the locale), --version, and arguments that are refused with
 # exit code 64 before anything starts.
 #
-#   command_line_run.sh BINDIR VERSION
+#   command_line_run.sh BINDIR VERSION PROGRAM...
 set -u
 bin=$1
 version=$2
+shift 2
+programs="$*"
+[ -n "$programs" ] || { echo "usage: command_line_run.sh BINDIR VERSION PROGRAM..."; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-
-programs="infotest_a infotest_b infotest_c infotest_d infotest_e infotest_2002 pedtest ticketdraw pcpicture rings urok-results"
 
 # run PROGRAM [ARG...]: runs it headless with answers waiting on standard
 # input (a test that started would take them and show a screen) and a results

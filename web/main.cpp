@@ -1,9 +1,9 @@
-// The browser edition's module: all ten programs, started by name from the
-// page. Each entry is what the program's native main does; settings come from
+// The browser edition's module: the programs of the page's list, started by
+// name from the page. Each runs as its native main does; settings come from
 // the environment the page sets up from its address (fast=1, seed=N).
 #include <emscripten.h>
 
-#include <cstring>
+#include <string_view>
 
 #include "editions/editions.h"
 #include "pedtest/edition.h"
@@ -12,50 +12,49 @@
 #include "runtime/program.h"
 #include "testrunner/test_run.h"
 #include "ticketdraw/ticketdraw.h"
+#include "urok_programs.h"
 #include "web/page.h"
 
 namespace urok::web {
 namespace {
 
-int Infotest(const char* program) {
+int Infotest(std::string_view program) {
   return RunTextProgram([program](ProgramContext& c) {
     RunInformaticsTest(*c.screen, editions::EditionOf(program), &c.journal);
   });
 }
 
-struct Entry {
-  const char* name;
-  int (*run)();
-};
-
-constexpr Entry kPrograms[] = {
-    {"infotest_a", [] { return Infotest("infotest_a"); }},
-    {"infotest_b", [] { return Infotest("infotest_b"); }},
-    {"infotest_c", [] { return Infotest("infotest_c"); }},
-    {"infotest_d", [] { return Infotest("infotest_d"); }},
-    {"infotest_e", [] { return Infotest("infotest_e"); }},
-    {"infotest_2002", [] { return Infotest("infotest_2002"); }},
-    {"pedtest",
-     [] {
-       return RunTextProgram(
-           [](ProgramContext& c) { RunCategoryTest(*c.screen, pedagogy::Pedtest(), &c.journal); });
-     }},
-    {"ticketdraw", [] { return ticketdraw::Main(); }},
-    {"pcpicture", [] { return RunGraphicsProgram([](GraphicsRun& run) { RunPcPicture(run.graph); }); }},
-    // Its wait for Enter takes the page's keys (runtime/wait_for_enter.cpp).
-    {"rings", [] { return RunGraphicsProgram(RunRings); }},
-};
+// What the program's native main does, by the code that runs it.
+int Run(const ProgramDescription& program) {
+  switch (program.family) {
+    case ProgramFamily::kInformaticsTest:
+      return Infotest(program.name);
+    case ProgramFamily::kPedagogyTest:
+      return RunTextProgram(
+          [](ProgramContext& c) { RunCategoryTest(*c.screen, pedagogy::Pedtest(), &c.journal); });
+    case ProgramFamily::kTicketDraw:
+      return ticketdraw::Main();
+    case ProgramFamily::kPcPicture:
+      return RunGraphicsProgram([](GraphicsRun& run) { RunPcPicture(run.graph); });
+    case ProgramFamily::kRings:
+      // Its wait for Enter takes the page's keys (runtime/wait_for_enter.cpp).
+      return RunGraphicsProgram(RunRings);
+    case ProgramFamily::kReport:
+      break;
+  }
+  return kExitUsage;
+}
 
 }  // namespace
 }  // namespace urok::web
 
-// Runs the program `name` to its end and returns its exit code (64 for a name
-// that is no program).
+// Runs the program `name` of the page's list (the programs with a menu entry)
+// to its end and returns its exit code (64 for a name that is no such program).
 extern "C" EMSCRIPTEN_KEEPALIVE int urok_run(const char* name) {
-  for (const auto& entry : urok::web::kPrograms) {
-    if (std::strcmp(entry.name, name) == 0) return entry.run();
+  for (const urok::ProgramDescription& program : urok::kProgramTable) {
+    if (program.menu && program.name == name) return urok::web::Run(program);
   }
-  return 64;
+  return urok::kExitUsage;
 }
 
 // The page's timer: draws the text screen's blink and cursor phase at `ms`

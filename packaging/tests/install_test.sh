@@ -7,11 +7,14 @@
 # - the Debian package holds the intended files, depends on SDL2 and libpng,
 #   and installs and removes cleanly with dpkg (into a private root).
 #
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR PROGRAM...   (the programs with a menu entry)
 #
 # Exits 0 when every check passes, 1 on a failure, 77 when a tool is missing.
 set -u
-build=${1:?usage: install_test.sh BUILD_DIR}
+build=${1:?usage: install_test.sh BUILD_DIR PROGRAM...}
+shift
+programs="$*"
+[ -n "$programs" ] || { echo "usage: install_test.sh BUILD_DIR PROGRAM..."; exit 2; }
 for tool in desktop-file-validate dpkg-deb dpkg cpack; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
@@ -25,8 +28,6 @@ cleanup() {
 trap cleanup EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-
-programs="infotest_a infotest_b infotest_c infotest_d infotest_e infotest_2002 pedtest ticketdraw pcpicture rings"
 
 # --- cmake --install into a prefix ---
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"

@@ -2,18 +2,19 @@
 # Renders every manual page with man-db and groff and fails on any warning,
 # and checks there is a page for each installed program.
 #
-#   man_test.sh MAN_DIR      (the built pages: MAN_DIR/man1/*.1, man7/*.7)
+#   man_test.sh MAN_DIR PROGRAM...   (the built pages: MAN_DIR/man1/*.1, man7/*.7)
 #
 # Exits 0 when every page is clean, 1 on a warning, 77 without man.
 set -u
-dir=${1:?usage: man_test.sh MAN_DIR}
+dir=${1:?usage: man_test.sh MAN_DIR PROGRAM...}
+shift
+[ $# -gt 0 ] || { echo "usage: man_test.sh MAN_DIR PROGRAM..."; exit 2; }
 command -v man >/dev/null || { echo "man (man-db) is not installed: skipped"; exit 77; }
 command -v groff >/dev/null || { echo "groff is not installed: skipped"; exit 77; }
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-for program in infotest_a infotest_b infotest_c infotest_d infotest_e infotest_2002 pedtest ticketdraw \
-               pcpicture rings urok-results; do
+for program in "$@"; do
   [ -f "$dir/man1/$program.1" ] || fail "no page for $program"
 done
 [ -f "$dir/man7/urok.7" ] || fail "no urok(7)"

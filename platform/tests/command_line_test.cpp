@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,8 +44,10 @@ TEST(MessageLanguage, FollowsTheLocaleTheLibraryWouldUse) {
   }
 }
 
+constexpr ProgramHelp kHelp{.about_uk = "Тест.\n", .about_en = "A test.\n"};
+
 CommandLineOutcome Read(std::vector<std::string_view> args, Language language = Language::kEnglish) {
-  return ReadCommandLine(args, *FindProgram("infotest_a"), language);
+  return ReadCommandLine(args, *FindProgram("infotest_a"), kHelp, language);
 }
 
 TEST(ReadCommandLine, NoArgumentRunsTheProgram) {
@@ -57,7 +60,7 @@ TEST(ReadCommandLine, HelpAndVersionPrintAndEndWithZero) {
     const auto o = Read(args);
     EXPECT_FALSE(o.run);
     EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.out, HelpText(*FindProgram("infotest_a"), Language::kEnglish));
+    EXPECT_EQ(o.out, HelpText(*FindProgram("infotest_a"), kHelp, Language::kEnglish));
     EXPECT_EQ(o.err, "");
   }
   const auto o = Read({"--version"});
@@ -107,59 +110,82 @@ TEST(ReadCommandLine, ALongArgumentIsShortened) {
   EXPECT_NE(o.err.find(std::string(60, 'x') + "..."), std::string::npos);
 }
 
-std::size_t Columns(std::string_view line) {
-  std::size_t n = 0;
-  for (const char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+// A program's own part of its help, as a program folder gives it.
+constexpr HelpRow kKeys[] = {
+    {"прізвище, Enter|surname, Enter", "прізвище", "the surname"},
+    {"Enter", "далі", "go on"},
+};
+constexpr HelpRow kEditing[] = {{"Esc", "стерти рядок", "erase the line"}};
+
+TEST(HelpText, PutsTheProgramsOwnPartBetweenItsDescriptionsParts) {
+  const ProgramDescription& p = *FindProgram("infotest_a");
+  const ProgramHelp help{.about_uk = "Про програму.\n", .about_en = "About it.\n", .keys = kKeys,
+                         .editing_keys = kEditing};
+  const std::string en = HelpText(p, help, Language::kEnglish);
+  EXPECT_TRUE(en.starts_with("infotest_a - " + std::string(p.summary_en) + " (urok ")) << en;
+  EXPECT_NE(en.find(")\n\nUsage: infotest_a\n       infotest_a --help | --version\n\nAbout it.\n"
+                    "The program takes no other arguments"),
+            std::string::npos)
+      << en;
+  EXPECT_NE(en.find("Keys:\n  surname, Enter     the surname\n  Enter              go on\n"
+                    "  Esc                erase the line\n\nSettings (environment variables):\n"),
+            std::string::npos)
+      << en;
+  const std::string uk = HelpText(p, help, Language::kUkrainian);
+  EXPECT_NE(uk.find("Клавіші:\n  прізвище, Enter    прізвище\n"), std::string::npos) << uk;
+  EXPECT_NE(uk.find("\n\nПро програму.\nІнших аргументів"), std::string::npos) << uk;
 }
 
-TEST(HelpText, EveryProgramInBothLanguagesFitsATerminalAndNamesItsSettings) {
-  for (const ProgramDescription& p : Programs()) {
-    for (const Language language : {Language::kUkrainian, Language::kEnglish}) {
-      const std::string help = HelpText(p, language);
-      const bool uk = language == Language::kUkrainian;
-      SCOPED_TRACE(std::string(p.name) + (uk ? " uk" : " en"));
-      EXPECT_TRUE(help.starts_with(std::string(p.name) + " - " +
-                                   std::string(uk ? p.summary_uk : p.summary_en)));
-      EXPECT_NE(help.find("--version"), std::string::npos);
-      EXPECT_NE(help.find(uk ? "Коди завершення:" : "Exit codes:"), std::string::npos);
-      EXPECT_NE(help.find("64 "), std::string::npos);
-      EXPECT_NE(help.find("urok(7)"), std::string::npos);
-      std::size_t start = 0;
-      while (start < help.size()) {
-        const std::size_t end = help.find('\n', start);
-        ASSERT_NE(end, std::string::npos) << "help does not end with a line end";
-        const std::string_view line(help.data() + start, end - start);
-        EXPECT_LE(Columns(line), 79u) << line;
-        EXPECT_FALSE(line.ends_with(" ")) << "trailing blank: " << line;
-        start = end + 1;
-      }
-      for (const std::string_view setting : SettingsOf(p.kind)) {
-        EXPECT_NE(help.find("  " + std::string(setting) + "="), std::string::npos) << setting;
-      }
-      if (p.kind != ProgramKind::kReport) {
-        EXPECT_NE(help.find("255"), std::string::npos);
-        // Ukrainian text uses the Ukrainian і, not the Latin i of the screens.
-        if (uk) {
-          EXPECT_NE(help.find("і"), std::string::npos);
-        }
-      }
-    }
+TEST(HelpText, ExitCodesAndSettingsComeFromTheDescription) {
+  const ProgramDescription& p = *FindProgram("infotest_a");
+  const std::string en = HelpText(p, {.keys = kKeys}, Language::kEnglish);
+  const std::size_t codes = en.find("\nExit codes:\n");
+  ASSERT_NE(codes, std::string::npos) << en;
+  std::string want;
+  for (const ExitRow& row : p.exits) {
+    std::string code = std::to_string(row.code) + (row.plus_signal ? "+N" : "");
+    want += "  " + code + std::string(7 - code.size(), ' ') + std::string(row.en) + "\n";
+  }
+  EXPECT_EQ(en.substr(codes + 13, want.size()), want);
+  EXPECT_NE(en.find("  255    ended by Ctrl-C"), std::string::npos) << en;
+  EXPECT_NE(en.find("  128+N  ended by signal N"), std::string::npos) << en;
+  for (const std::string_view setting : p.settings) {
+    EXPECT_NE(en.find("\n  " + std::string(setting) + "="), std::string::npos) << setting;
   }
 }
 
-TEST(HelpText, SettingsFollowWhatEachProgramReads) {
-  auto has = [](std::string_view program, std::string_view setting) {
-    return HelpText(*FindProgram(program), Language::kEnglish).find("  " + std::string(setting) + "=") !=
-           std::string::npos;
-  };
-  EXPECT_TRUE(has("ticketdraw", "UROK_SEED"));
-  EXPECT_TRUE(has("ticketdraw", "UROK_AUDIO"));
-  EXPECT_FALSE(has("infotest_a", "UROK_SEED"));
-  EXPECT_FALSE(has("infotest_a", "UROK_GRAPHICS"));
-  EXPECT_TRUE(has("pedtest", "UROK_RESULTS"));
-  EXPECT_TRUE(has("rings", "UROK_GRAPHICS"));
-  EXPECT_FALSE(has("rings", "UROK_RESULTS"));
+TEST(HelpText, AProgramWithOptionsShowsItsOwnUsageAndNoEmptySections) {
+  ProgramDescription p = *FindProgram("infotest_a");
+  p.settings = {};
+  const ProgramHelp help{.usage_uk = "Запуск: x [-y]\n", .usage_en = "Usage: x [-y]\n",
+                         .about_uk = "Опції.\n", .about_en = "Options.\n"};
+  const std::string en = HelpText(p, help, Language::kEnglish);
+  EXPECT_NE(en.find(")\n\nUsage: x [-y]\n\nOptions.\n\nExit codes:\n"), std::string::npos) << en;
+  EXPECT_EQ(en.find("takes no other arguments"), std::string::npos) << en;
+  EXPECT_EQ(en.find("Keys:"), std::string::npos) << en;
+  EXPECT_EQ(en.find("Settings"), std::string::npos) << en;
+  const std::string uk = HelpText(p, help, Language::kUkrainian);
+  EXPECT_NE(uk.find(")\n\nЗапуск: x [-y]\n\nОпції.\n\nКоди завершення:\n"), std::string::npos) << uk;
+}
+
+TEST(Programs, NamesAreUniqueAndEveryMenuEntryHasItsTexts) {
+  std::vector<std::string_view> names;
+  for (const ProgramDescription& p : Programs()) {
+    SCOPED_TRACE(std::string(p.name));
+    EXPECT_EQ(FindProgram(p.name), &p);
+    EXPECT_FALSE(p.summary_uk.empty());
+    EXPECT_FALSE(p.summary_en.empty());
+    EXPECT_FALSE(p.exits.empty());
+    if (p.menu) {
+      for (const std::string_view text : {p.title_uk, p.title_en, p.description_uk, p.description_en}) {
+        EXPECT_FALSE(text.empty());
+      }
+    }
+    names.push_back(p.name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(FindProgram("no-such-program"), nullptr);
 }
 
 }  // namespace
