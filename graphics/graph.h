@@ -56,8 +56,8 @@ inline constexpr std::string_view kNotInitializedMessage =
 
 // Opens the display when graphics starts; nullptr when there is none.
 using DisplayOpener = std::function<std::unique_ptr<GraphicsDisplay>()>;
-// Saves the frame as a shot file at `path`; false when it cannot be written.
-using FrameSaver = std::function<bool(const IndexedFrame& frame, const std::string& path)>;
+// Saves the frame as a shot file.
+using FrameSaver = ShotSaver<IndexedFrame>;
 
 class Graph {
  public:

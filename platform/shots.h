@@ -3,10 +3,16 @@
 // order they were taken across both services.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace urok {
+
+// Saves a picture of a screen (a text screen, a graphics frame) as a shot
+// file at `path`; false when it cannot be written.
+template <typename Picture>
+using ShotSaver = std::function<bool(const Picture& picture, const std::string& path)>;
 
 class ShotWriter {
  public:

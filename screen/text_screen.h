@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shots.h"
 #include "screen/line_editor.h"
 #include "screen/number_format.h"
 #include "screen/text_device.h"
 
 namespace urok {
 
-class ShotWriter;
 class Speaker;
 
 // Told before the service waits, so that another display (graphics) can show
@@ -36,7 +36,7 @@ struct TextScreenOptions {
   Speaker* speaker = nullptr;      // nullptr: silent
   // Also saves each text shot as a picture (NNN-text.png beside NNN-text.txt);
   // false when it cannot be written. nullptr: text only.
-  bool (*text_picture)(const ScreenImage& image, const std::string& path) = nullptr;
+  ShotSaver<ScreenImage> text_picture = nullptr;
 };
 
 class TextScreen {
