@@ -62,7 +62,7 @@ for round in $(seq "$rounds"); do
   echo "round $round of $rounds ($(($(date +%s) - start)) s)" >&2
   gbench text_bench "$round" --benchmark_min_time=0.2
   gbench graphics_bench "$round" --benchmark_filter=BarAgainstMemset --benchmark_min_time=0.2
-  gbench runner_bench "$round"
+  gbench runner_bench "$round" --benchmark_filter=WholeTestRunAgainstHello
   case "$window" in
     all) gbench window_bench "$round" --benchmark_min_time=0.2 --benchmark_filter=-software:0 ;;
     offscreen) gbench window_bench "$round" --benchmark_filter=FrameToArgb --benchmark_min_time=0.2 ;;

@@ -119,10 +119,13 @@ if idle:
     rows.append((f"CPU while waiting {seconds} s for a key", f"{ticks} ticks, {demo_ns / 1e6:.3f} ms on CPU",
                  f"`sleep`: {sleep_ns / 1e6:.3f} ms on CPU", "`bench/startup.sh`"))
 
-run = bench_value("runner_bench", "BM_WholeTestRunProcess", "real_time")
-hello = bench_value("runner_bench", "BM_HelloWorldProcess", "real_time")
+paired = "BM_WholeTestRunAgainstHello"
+run = bench_value("runner_bench", paired, "run_ms")
+hello = bench_value("runner_bench", paired, "hello_ms")
+times = bench_value("runner_bench", paired, "x_hello")
 rows.append(("a whole scripted test run (36 answers, dump, fast), CPU of the process", span(run, 2, " ms"),
-             f"hello-world process {span(hello, 2, ' ms')} ({ratio(run, hello)})", "`build/bin/runner_bench`"))
+             f"hello-world C++ process (iostream), started before each run: {span(hello, 2, ' ms')} "
+             f"({span(times, 2, '×')})", "`build/bin/runner_bench`"))
 
 names = {1: "solid", 2: "LineFill", 11: "CloseDotFill"}
 for style, name in names.items():

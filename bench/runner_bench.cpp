@@ -1,9 +1,14 @@
 // CPU time of a whole informatics test run as a process (surname, title page,
 // 36 answers, result screen, last Enter; headless display, no delays) against
-// the start of a hello-world process, measured the same way.
+// the start of a C++ hello-world process (iostream), measured the same way.
 //
 // The time reported is the child's user + system CPU time from wait4, so the
-// figures do not depend on how busy the machine is with other work.
+// figures depend little on how busy the machine is with other work. The paired
+// benchmark starts the two one after the other in every iteration, so both
+// meet the machine in the same state, and reports their ratio.
+//
+// UROK_RUNNER_PROGRAM=PATH measures another build's infotest_a in the place of
+// this build's (a before-and-after comparison).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,13 +77,44 @@ void SpawnAndMeasure(benchmark::State& state, const std::string& binary) {
   }
 }
 
-void BM_HelloWorldProcess(benchmark::State& state) { SpawnAndMeasure(state, UROK_BENCH_HELLO); }
-void BM_WholeTestRunProcess(benchmark::State& state) { SpawnAndMeasure(state, UROK_BENCH_INFOTEST); }
+std::string TestProgram() {
+  const char* other = std::getenv("UROK_RUNNER_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : UROK_BENCH_INFOTEST;
+}
 
-// Half a second of the children's CPU time each: some 70 and 45 processes,
+void BM_HelloWorldProcess(benchmark::State& state) { SpawnAndMeasure(state, UROK_BENCH_HELLO); }
+void BM_WholeTestRunProcess(benchmark::State& state) { SpawnAndMeasure(state, TestProgram()); }
+
+// A hello-world process, then a whole run, in every iteration; the time is
+// the run's, the counters give both means and the ratio of their sums.
+void BM_WholeTestRunAgainstHello(benchmark::State& state) {
+  const std::string program = TestProgram();
+  double hello_total = 0;
+  double run_total = 0;
+  for (auto _ : state) {
+    const double hello = ChildCpuSeconds(UROK_BENCH_HELLO);
+    const double run = ChildCpuSeconds(program);
+    if (hello < 0 || run < 0) {
+      state.SkipWithError("could not run the hello-world or the test run");
+      break;
+    }
+    hello_total += hello;
+    run_total += run;
+    state.SetIterationTime(run);
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n > 0) {
+    state.counters["hello_ms"] = hello_total / n * 1000.0;
+    state.counters["run_ms"] = run_total / n * 1000.0;
+    state.counters["x_hello"] = hello_total > 0 ? run_total / hello_total : 0.0;
+  }
+}
+
+// Half a second of the children's CPU time each: some 100 and 70 processes,
 // enough for a steady mean, and a round of bench/figures.sh stays short.
 BENCHMARK(BM_HelloWorldProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WholeTestRunProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_WholeTestRunAgainstHello)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 

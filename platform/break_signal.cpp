@@ -11,9 +11,14 @@ namespace {
 
 std::atomic<int> g_write_end{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+// Set by the handler before it writes the wake byte, so that the check made
+// before every screen output is a load and no system call.
+std::atomic<bool> g_came{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnInterrupt(int) {
   const int saved_errno = errno;
+  g_came.store(true);
   const int fd = g_write_end.load();
   const char byte = 1;
   if (fd >= 0) {
@@ -47,6 +52,7 @@ BreakSignal::BreakSignal() {
     }
     return;
   }
+  g_came = false;
   g_write_end = pipe_[1];
   struct sigaction caught {};
   caught.sa_handler = OnInterrupt;
@@ -69,18 +75,18 @@ BreakSignal::~BreakSignal() {
   for (const int fd : pipe_) ::close(fd);
 }
 
+bool BreakSignal::pending() const { return installed_ && g_came.load(std::memory_order_relaxed); }
+
 bool BreakSignal::Take() {
-  if (pipe_[0] < 0) return false;
-  bool came = false;
+  // The flag is cleared before the pipe is emptied: a signal that comes in
+  // between sets it again, so it is never lost, and a wake byte in the pipe
+  // always has the flag set beside it (the handler sets the flag first).
+  if (!installed_ || !g_came.exchange(false)) return false;
   char bytes[16];
   for (;;) {
     const ssize_t n = ::read(pipe_[0], bytes, sizeof bytes);
-    if (n > 0) {
-      came = true;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return came;
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    return true;
   }
 }
 

@@ -2,9 +2,10 @@
 //
 // A program that reads its standard input in the terminal's own line mode
 // (rings) gets the terminal's Ctrl-C as SIGINT. While a BreakSignal lives,
-// SIGINT does not kill the process: its handler only writes a byte into a
-// pipe, which the waiting loop polls next to its inputs and turns into the
-// program's ordinary Ctrl-Break end. The terminal's settings are not touched.
+// SIGINT does not kill the process: its handler only sets a flag and writes a
+// byte into a pipe, which the waiting loop polls next to its inputs and turns
+// into the program's ordinary Ctrl-Break end. The flag is what Take() looks
+// at, so checking for a break costs no system call. The terminal's settings are not touched.
 #pragma once
 
 #include <signal.h>
@@ -23,8 +24,11 @@ class BreakSignal {
 
   // Readable once SIGINT has come; -1 when SIGINT is not caught.
   int fd() const { return pipe_[0]; }
-  // True when SIGINT came since the last call; empties the pipe.
+  // True when SIGINT came since the last call (a load, no system call);
+  // then empties the pipe.
   bool Take();
+  // True when SIGINT came and has not been taken yet; takes nothing.
+  bool pending() const;
 
  private:
   int pipe_[2] = {-1, -1};

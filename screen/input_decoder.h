@@ -78,6 +78,12 @@ class InputDecoder {
   bool esc_pending() const { return state_ == State::kEscape; }
   // True while a sequence or string is being swallowed.
   bool in_sequence() const { return state_ != State::kGround; }
+  // True when nothing is held: the next byte starts afresh, and a printable
+  // ASCII byte (0x20..0x7E) would come out as that very key.
+  bool at_rest() const { return state_ == State::kGround && !utf8_.pending(); }
+  // The caller dropped printable ASCII bytes at rest instead of feeding them,
+  // knowing their keys would be ignored: leaves the decoder as they would have.
+  void SkippedPrintable() { last_was_cr_ = false; }
 
  private:
   enum class State {

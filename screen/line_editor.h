@@ -21,6 +21,9 @@ class LineEditor {
   // Applies one key code and returns the echo it needs.
   Step Apply(int key);
   const std::string& line() const { return line_; }
+  // The line holds all the characters it can: a printable key (0x20..0xFF)
+  // now changes neither the line nor the echo.
+  bool full() const { return line_.size() >= kMaxLength; }
   const std::string& previous() const { return previous_; }
 
  private:

@@ -55,6 +55,11 @@ class TextDevice {
   // once input has ended for good and no key will ever come; it still waits
   // until a finite deadline then, and returns at once for kForever.
   virtual bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) = 0;
+  // Told before each wait for the keys of a line being typed: true while the
+  // line is full, so that printable characters (0x20..0xFF) typed now are
+  // ignored by the line editor. A device may then drop them unread as keys;
+  // every other key must still come.
+  virtual void LineFull(bool /*full*/) {}
   // True when Ctrl-Break came from outside the keyboard (SIGINT, SIGTERM...).
   virtual bool BreakRequested() { return false; }
   // Also reads keys from this file descriptor, which delivers the bytes a

@@ -53,9 +53,9 @@ void TextScreen::Window(int x1, int y1, int x2, int y2) {
 
 void TextScreen::ClrScr() {
   CheckBreak();
-  for (int y = top_; y <= bottom_; ++y) {
-    for (int x = left_; x <= right_; ++x) image_.at(x, y) = Cell{' ', attr_};
-  }
+  // Each row of the window is one run of cells.
+  const Cell blank{' ', attr_};
+  for (int y = top_; y <= bottom_; ++y) std::fill(&image_.at(left_, y), &image_.at(right_, y) + 1, blank);
   image_.cursor_x = left_;
   image_.cursor_y = top_;
 }
@@ -178,6 +178,7 @@ int TextScreen::NextKey() {
     }
     Present();
     if (observer_) observer_->BeforeWait(false);
+    device_.LineFull(editor_.full());
     Pump(TextDevice::kForever);
   }
   const int k = keys_.front();
@@ -211,6 +212,7 @@ void TextScreen::ReadLine() {
     if (step.done) break;
     Echo(step);
   }
+  device_.LineFull(false);
   echo_cells_.clear();
   PutChar('\r');
   PutChar('\n');

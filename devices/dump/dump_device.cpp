@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/exit.h"
@@ -13,6 +15,38 @@
 #include "screen/keys.h"
 
 namespace urok {
+namespace {
+
+// How many bytes at the start of `bytes` are printable ASCII (0x20..0x7E).
+// Eight at a time: a long line is mostly such bytes.
+std::size_t PrintableRun(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;  // some byte < 0x20
+    const std::uint64_t above_tilde = ((word + kOnes) | word) & kHigh;        // some byte > 0x7E
+    if ((below_space | above_tilde) != 0) break;
+  }
+  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x7E) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::size_t PipedLines::PassOverPrintable(std::string_view bytes) {
+  // Printable ASCII decodes to itself only when nothing is held before it: no
+  // CR that may turn out to be an Enter, no sequence or character under way.
+  if (held_cr_ || !decoder_.at_rest()) return 0;
+  const std::size_t run = PrintableRun(bytes);
+  if (run > 0) {
+    open_ = true;
+    decoder_.SkippedPrintable();
+  }
+  return run;
+}
 
 void PipedLines::Feed(std::string_view bytes, std::vector<int>& keys) {
   while (!bytes.empty()) {
@@ -58,6 +92,7 @@ bool DumpDevice::HandOver(std::vector<int>& keys) {
   auto to = std::find_if(from, ready_.end(), [](int k) { return k == key::kEnter || k == key::kBreak; });
   if (to != ready_.end() && (*to == key::kEnter || to == from)) ++to;
   keys.insert(keys.end(), from, to);
+  handed_over_ += static_cast<std::size_t>(to - from);
   taken_ = static_cast<std::size_t>(to - ready_.begin());
   if (taken_ == ready_.size()) {
     ready_.clear();
@@ -66,11 +101,34 @@ bool DumpDevice::HandOver(std::vector<int>& keys) {
   return true;
 }
 
+bool DumpDevice::PassingOver() const {
+  // Every key given before has been taken (bytes are decoded only when no key
+  // is left), so a full line stays full up to the first key not printable.
+  // Not so with an added input: its keys of this same wait come first.
+  return line_full_ && extra_.empty();
+}
+
+void DumpDevice::DecodeBuffered() {
+  std::string_view rest(buffer_.get() + buffered_from_, buffered_to_ - buffered_from_);
+  if (PassingOver()) rest.remove_prefix(lines_.PassOverPrintable(rest));
+  // No more keys at a time than one ordinary read gives.
+  const std::string_view piece = rest.substr(0, kChunk);
+  lines_.Feed(piece, ready_);
+  buffered_from_ = buffered_to_ - (rest.size() - piece.size());
+}
+
 void DumpDevice::ReadInput() {
-  char chunk[kChunk];
-  const ssize_t n = ::read(in_fd_, chunk, sizeof chunk);
+  if (buffered_from_ < buffered_to_) {
+    DecodeBuffered();
+    return;
+  }
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kFullLineChunk);
+  // The rest of a full line is mostly passed over: larger reads then.
+  const ssize_t n = ::read(in_fd_, buffer_.get(), PassingOver() ? kFullLineChunk : kChunk);
   if (n > 0) {
-    lines_.Feed(std::string_view(chunk, static_cast<std::size_t>(n)), ready_);
+    buffered_from_ = 0;
+    buffered_to_ = static_cast<std::size_t>(n);
+    DecodeBuffered();
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -116,6 +174,14 @@ bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
     if (want_line && HandOver(keys)) return true;
     const bool ended = eof_ && taken_ == ready_.size();
     if (want_line && ended && extra_.empty()) return false;
+    // Ctrl-C that came while the keys were handled: its wake byte may be gone
+    // with an earlier drain, so the flag is looked at before sleeping.
+    if (break_signal_ && break_signal_->pending()) return true;
+    // Bytes read before and not decoded yet come first, without waiting.
+    if (want_line && buffered_from_ < buffered_to_) {
+      ReadInput();
+      continue;
+    }
     std::vector<pollfd> fds;
     if (want_line && !eof_) fds.push_back({in_fd_, POLLIN, 0});
     for (const auto& [fd, decoder] : extra_) fds.push_back({fd, POLLIN, 0});

@@ -25,6 +25,12 @@ namespace urok {
 class PipedLines {
  public:
   void Feed(std::string_view bytes, std::vector<int>& keys);
+  // The line editor holds a full line and has taken every key given so far:
+  // the printable ASCII bytes at the start of `bytes` would give keys it
+  // ignores. Returns how many there are (0 when the decoder holds something
+  // they would complete); they count as fed. Everything from the first other
+  // byte on must be fed as usual.
+  std::size_t PassOverPrintable(std::string_view bytes);
   // The input ended: completes a line that has begun.
   void End(std::vector<int>& keys);
 
@@ -41,6 +47,9 @@ class DumpDevice : public TextDevice {
   // Standard input is read this many bytes at a time; no more keys than one
   // such read gives are ever held.
   static constexpr std::size_t kChunk = 4096;
+  // While the line is full, bytes are read this many at a time; those not
+  // passed over are decoded kChunk at a time.
+  static constexpr std::size_t kFullLineChunk = 64 * 1024;
 
   DumpDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd), eof_(in_fd < 0) {}
 
@@ -52,6 +61,9 @@ class DumpDevice : public TextDevice {
   // long line is handed over in pieces as it is read; the line editor keeps
   // its first 126 characters.
   bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) override;
+  // While the line is full, the printable characters that fill the rest of a
+  // long line are passed over unread as keys (see PipedLines::Feed).
+  void LineFull(bool full) override { line_full_ = full; }
   // From now on SIGINT (the terminal's Ctrl-C when the input is a terminal in
   // its own line mode, or Ctrl-C typed at a shell pipeline) is Ctrl-Break, and
   // a signal from outside that ends the program (SIGTERM, SIGHUP, SIGQUIT,
@@ -67,10 +79,15 @@ class DumpDevice : public TextDevice {
 
   // Keys read but not handed over yet (for tests: never more than one read's).
   std::size_t held() const { return ready_.size() - taken_; }
+  // Keys handed over so far (for tests).
+  std::size_t handed_over() const { return handed_over_; }
 
  private:
   bool HandOver(std::vector<int>& keys);
+  // Decodes the next piece of the bytes read (reading more when none are left).
   void ReadInput();
+  void DecodeBuffered();
+  bool PassingOver() const;
   // False when the input has ended (and is no longer read).
   bool ReadExtra(int fd, std::vector<int>& keys);
   // Ends the program when a signal that ends it has come.
@@ -82,6 +99,11 @@ class DumpDevice : public TextDevice {
   PipedLines lines_;
   std::vector<int> ready_;  // decoded keys of the last read, not yet handed over
   std::size_t taken_ = 0;
+  std::size_t handed_over_ = 0;
+  bool line_full_ = false;
+  std::unique_ptr<char[]> buffer_;  // the last read, kFullLineChunk bytes
+  std::size_t buffered_from_ = 0;   // its bytes not decoded yet
+  std::size_t buffered_to_ = 0;
   std::map<int, InputDecoder> extra_;
   int output_error_ = 0;
   std::unique_ptr<BreakSignal> break_signal_;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
@@ -139,6 +140,120 @@ TEST(DumpDevice, AVeryLongLineKeepsTheEditorsRulesAndIsNeverHeldWhole) {
   EXPECT_LE(device.held(), DumpDevice::kChunk + 1);
   screen.ReadLn();
   EXPECT_EQ(screen.ReadText(255), std::string(126, 'a'));  // the last line, ended by the end of input
+  ::close(out);
+}
+
+// A full line: the printable ASCII at the start of what comes gives no keys,
+// since the editor would ignore them; from the first other byte on, every key
+// comes as before.
+TEST(PipedLines, AFullLinePassesOverLeadingPrintableBytesOnly) {
+  const struct {
+    const char* name;
+    std::string held;   // fed first, with the line not full
+    std::string bytes;  // fed with the line full
+    std::vector<int> keys;
+  } cases[] = {
+      {"the rest of the line", "", "aaaa zz~\n", {kEnter}},
+      {"up to a Backspace", "", "aaa\x08" "bc\n", {key::kBackspace, 'b', 'c', kEnter}},
+      {"up to DEL", "", "aaa\x7f" "b", {key::kBackspace, 'b', kEnter}},  // the end of input ends the line
+      {"up to Esc, then as usual", "", "aa\x1b" "bc\n", {key::kEsc, 'b', 'c', kEnter}},
+      {"a sequence after it", "", "aa\x1b[Ab\n", {key::kExtended, 'b', kEnter}},
+      {"up to Ctrl-C", "", "aa\x03", {key::kBreak, kEnter}},
+      {"up to a CR", "", "aa\rb\n", {kEnter, 'b', kEnter}},
+      {"UTF-8 is decoded", "", "aЯb\n", {0x9F, 'b', kEnter}},
+      {"a CR held from before", "x\r", "ab\n", {'x', kEnter, 'a', 'b', kEnter}},
+      {"a sequence under way", "\x1b[1", "2~ab\n", {key::kExtended, 'a', 'b', kEnter}},
+      {"an Esc held", "\x1b", "[Bq\n", {key::kExtended, 'q', kEnter}},
+      {"a character under way", "\xD0", "\xAFz\n", {0x9F, 'z', kEnter}},
+      {"a line end first", "", "\nab\n", {kEnter, 'a', 'b', kEnter}},
+  };
+  for (const auto& c : cases) {
+    PipedLines lines;
+    std::vector<int> keys;
+    lines.Feed(c.held, keys);
+    const std::string_view bytes = c.bytes;
+    lines.Feed(bytes.substr(lines.PassOverPrintable(bytes)), keys);
+    lines.End(keys);
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+}
+
+// What the program reads when nothing is passed over: the same device with
+// the hint of a full line ignored.
+class DecodingEveryByte : public DumpDevice {
+ public:
+  using DumpDevice::DumpDevice;
+  void LineFull(bool) override {}
+};
+
+// Every line, edited after its 126th character in every way, read in pieces
+// cut at every few bytes: the program reads the same lines, and the screen
+// shows the same, with or without passing over the bytes of a full line.
+TEST(DumpDevice, PassingOverAFullLineChangesNothingTheProgramSees) {
+  const std::string full(130, 'a');
+  const std::string lines[] = {
+      full + "bbbb",
+      full + "\x08\x08x",
+      full + "\x7fy",
+      full + "\x1bnew",
+      full + "\x01" "again",
+      full + "\x13z",
+      full + "\x04\x06",
+      full + "\x1b[A\x1b[Bq\x08w",
+      full + "\x1b]0;title\x07t",
+      full + "ЯЇ\x08і",
+      full + "\x02\x1a\x08r",
+      full + "\r" + "second",
+      std::string(126, 'c') + "\x08" + std::string(40, 'd') + "\x1b" + std::string(300, 'e'),
+      "short",
+      full,
+  };
+  std::string input;
+  for (const auto& line : lines) input += line + "\n";
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{64}, input.size()}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    std::vector<std::string> seen[2];
+    std::string shown[2];
+    for (const bool passing_over : {false, true}) {
+      int fds[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);  // one write, one read
+      std::thread writer([&input, piece, fd = fds[1]] {
+        for (std::size_t at = 0; at < input.size(); at += piece) {
+          const std::size_t n = std::min(piece, input.size() - at);
+          if (::write(fd, input.data() + at, n) != static_cast<ssize_t>(n)) break;
+        }
+        ::shutdown(fd, SHUT_WR);
+      });
+      std::unique_ptr<DumpDevice> device = passing_over ? std::make_unique<DumpDevice>(fds[0], -1)
+                                                        : std::make_unique<DecodingEveryByte>(fds[0], -1);
+      TextScreen screen(*device, {.fast = true});
+      for (std::size_t i = 0; i < std::size(lines); ++i) {
+        seen[passing_over].push_back(screen.ReadText(255));
+        screen.ReadLn();
+      }
+      shown[passing_over] = ScreenText(screen.image());
+      writer.join();
+      ::close(fds[0]);
+      ::close(fds[1]);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(seen[1][1], std::string(124, 'a') + "x");
+  }
+}
+
+TEST(DumpDevice, TheRestOfAFullLineIsNotTypedKeyByKey) {
+  const std::string mb(1 << 20, 'a');
+  PipeInput input(mb + "\n" + mb + "\x08" "b\n");
+  const int out = NullOut();
+  DumpDevice device(input.fd(), out);
+  TextScreen screen(device, {.fast = true});
+  EXPECT_EQ(screen.ReadText(255), std::string(126, 'a'));
+  screen.ReadLn();
+  EXPECT_EQ(screen.ReadText(255), std::string(125, 'a') + "b");
+  // 126 characters, a Backspace, a "b" and two Enters; at most one read's
+  // worth more, from the read that filled each line.
+  EXPECT_LE(device.handed_over(), 2 * (126 + DumpDevice::kChunk) + 4);
   ::close(out);
 }
 
