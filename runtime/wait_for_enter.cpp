@@ -8,22 +8,9 @@
 
 #include "platform/break_signal.h"
 #include "platform/exit.h"
-#ifdef __EMSCRIPTEN__
-#include "web/browser.h"
-#endif
 
 namespace urok {
 
-#ifdef __EMSCRIPTEN__
-
-// In a web page Enter and Ctrl-C come from the page's keys: there is no
-// standard input and no display descriptor to watch.
-WaitEnd WaitForEnter(int /*line_fd*/, int /*key_fd*/) {
-  web::WaitForEnter();
-  return WaitEnd::kEnter;
-}
-
-#else
 namespace {
 
 enum class Chunk { kNothing, kEnter, kBreak, kEnd };
@@ -80,7 +67,5 @@ WaitEnd WaitForEnter(int line_fd, int key_fd) {
     }
   }
 }
-
-#endif
 
 }  // namespace urok

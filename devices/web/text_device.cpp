@@ -3,8 +3,8 @@
 // the program waits for a key, and keys as the terminal would send them,
 // decoded by the terminal's own decoder.
 #include "screen/input_decoder.h"
-#include "web/browser.h"
-#include "web/page.h"
+#include "devices/web/browser.h"
+#include "devices/web/page.h"
 
 namespace urok::web {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/exit.h"
-#include "web/browser.h"
-#include "web/page.h"
+#include "devices/web/browser.h"
+#include "devices/web/page.h"
 
 namespace urok::web {
 namespace {
