@@ -16,9 +16,13 @@
 
 namespace urok {
 
+class KeyPump;
+class KeySource;
+
 // The text display the settings ask for (see "Which display" in the README),
 // or nullptr with the reason in why_not when UROK_TEXT=window cannot open.
-std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, std::string& why_not);
+// Its keys and signals go through `keys`.
+std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, KeyPump& keys, std::string& why_not);
 
 // The speaker of the run.
 std::unique_ptr<Speaker> OpenSpeaker(const Settings& settings);
@@ -29,6 +33,14 @@ DisplayOpener SameWindowGraphics(TextDevice& device);
 
 // The picture shots of the text screen (nullptr: none are written).
 decltype(TextScreenOptions::text_picture) TextPictureShots();
+
+// Opens what `open` opens, and while it is open `keys` reads the keys typed in
+// it (a window of its own).
+DisplayOpener WithKeysInPump(DisplayOpener open, KeyPump& keys);
+
+// The line ends of a standard input in its own line mode, as a source of
+// keys; nullptr where there is none.
+std::unique_ptr<KeySource> StandardInputLines(int fd);
 
 // Whether the last screen stays up after the program (a window at a normal
 // end); displays that keep it anyway ignore this.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "devices/dump/dump_device.h"
+#include "devices/keys/key_pump.h"
+#include "devices/keys/key_sources.h"
 #include "devices/png/png_display.h"
 #include "devices/terminal/terminal_device.h"
 #include "devices/vga_text/text_png.h"
@@ -17,16 +19,16 @@ namespace urok {
 // when the terminal cannot place the cursor), otherwise a desktop window when
 // one opens, otherwise the headless dump. UROK_TEXT=window insists on the
 // window.
-std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, std::string& why_not) {
-  if (settings.text == TextMode::kWindow) return OpenWindowTextDevice(settings, &why_not);
+std::unique_ptr<TextDevice> OpenTextDevice(const Settings& settings, KeyPump& keys, std::string& why_not) {
+  if (settings.text == TextMode::kWindow) return OpenWindowTextDevice(settings, keys, &why_not);
   if (settings.text == TextMode::kTerminal ||
       (settings.text == TextMode::kAuto && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))) {
-    if (auto terminal = OpenTerminalDevice(settings)) return terminal;
+    if (auto terminal = OpenTerminalDevice(settings, keys)) return terminal;
   } else if (settings.text == TextMode::kAuto) {
     // Started without a terminal (from a menu, a file manager): a window.
-    if (auto window = OpenWindowTextDevice(settings)) return window;
+    if (auto window = OpenWindowTextDevice(settings, keys)) return window;
   }
-  auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO);
+  auto dump = std::make_unique<DumpDevice>(STDIN_FILENO, STDOUT_FILENO, &keys);
   dump->CatchSignals();
   return dump;
 }
@@ -40,6 +42,43 @@ DisplayOpener SameWindowGraphics(TextDevice& device) {
 }
 
 decltype(TextScreenOptions::text_picture) TextPictureShots() { return WriteTextPng; }
+
+namespace {
+
+// A graphics display whose key pipe the run's pump reads while it is open.
+class KeysInPump final : public GraphicsDisplay {
+ public:
+  KeysInPump(std::unique_ptr<GraphicsDisplay> display, KeyPump& pump)
+      : display_(std::move(display)), keys_(display_->InputFd()), registration_(pump, keys_) {}
+  ~KeysInPump() override { registration_.Reset(); }
+
+  void Present(const IndexedFrame& frame) override { display_->Present(frame); }
+  int InputFd() const override { return display_->InputFd(); }
+  bool Lost() override { return display_->Lost(); }
+  void Close() override {
+    registration_.Reset();  // before its descriptor closes
+    display_->Close();
+  }
+  void Leave() override { display_->Leave(); }
+
+ private:
+  std::unique_ptr<GraphicsDisplay> display_;
+  KeyPipe keys_;
+  KeySourceRegistration registration_;
+};
+
+}  // namespace
+
+DisplayOpener WithKeysInPump(DisplayOpener open, KeyPump& keys) {
+  if (!open) return open;
+  return [open = std::move(open), &keys]() -> std::unique_ptr<GraphicsDisplay> {
+    auto display = open();
+    if (!display || display->InputFd() < 0) return display;
+    return std::make_unique<KeysInPump>(std::move(display), keys);
+  };
+}
+
+std::unique_ptr<KeySource> StandardInputLines(int fd) { return std::make_unique<LineEnds>(fd); }
 
 void KeepLastScreen(TextDevice& device, bool keep) {
   if (auto* window = dynamic_cast<WindowTextDevice*>(&device)) window->KeepLastScreen(keep);

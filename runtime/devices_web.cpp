@@ -1,15 +1,15 @@
 // The devices of a run in a web page: the page is the text display, the
 // graphics display, the keyboard and the speaker, whatever the settings say.
 // A page writes no files, so there are no picture shots.
+#include "devices/keys/key_pump.h"
 #include "devices/web/browser.h"
 #include "runtime/devices.h"
 #include "runtime/graphics_devices.h"
-#include "runtime/wait_for_enter.h"
 
 namespace urok {
 
-std::unique_ptr<TextDevice> OpenTextDevice(const Settings& /*settings*/, std::string& /*why_not*/) {
-  return web::OpenTextDevice();
+std::unique_ptr<TextDevice> OpenTextDevice(const Settings& /*settings*/, KeyPump& keys, std::string& /*why_not*/) {
+  return web::OpenTextDevice(keys);
 }
 
 std::unique_ptr<Speaker> OpenSpeaker(const Settings& /*settings*/) { return web::MakeSpeaker(); }
@@ -28,11 +28,10 @@ DisplayOpener GraphicsDisplayFor(const Settings& /*settings*/, DisplayOpener /*o
 
 bool SaveGraphicsShot(const IndexedFrame& /*frame*/, const std::string& /*path*/) { return false; }
 
-// Enter and Ctrl-C come from the page's keys: there is no standard input and
-// no display descriptor to watch.
-WaitEnd WaitForEnter(int /*line_fd*/, int /*key_fd*/) {
-  web::WaitForEnter();
-  return WaitEnd::kEnter;
-}
+// The page's keys are the pump's own, whichever display shows.
+DisplayOpener WithKeysInPump(DisplayOpener open, KeyPump& /*keys*/) { return open; }
+
+// A page has no standard input: Enter comes from its keys.
+std::unique_ptr<KeySource> StandardInputLines(int /*fd*/) { return nullptr; }
 
 }  // namespace urok

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "devices/keys/key_pump.h"
 #include "platform/exit.h"
 #include "platform/std_streams.h"
 #include "runtime/devices.h"
@@ -13,10 +14,15 @@
 namespace urok {
 
 ProgramContext::ProgramContext(Settings s)
-    : settings(std::move(s)), shots(settings.shots_dir), journal(journal::OpenJournal(settings.results)) {}
+    : keys_(std::make_unique<KeyPump>()),
+      settings(std::move(s)),
+      shots(settings.shots_dir),
+      journal(journal::OpenJournal(settings.results)) {}
+
+ProgramContext::~ProgramContext() = default;
 
 Graph& ProgramContext::graphics() {
-  if (!graph_) graph_ = MakeGraph(settings, shots, text_window_graphics_);
+  if (!graph_) graph_ = MakeGraph(settings, shots, text_window_graphics_, keys_.get());
   return *graph_;
 }
 
@@ -32,7 +38,7 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
     ProgramContext context(std::move(*settings));
     context.speaker = OpenSpeaker(context.settings);
     std::string why_not;
-    context.device = OpenTextDevice(context.settings, why_not);
+    context.device = OpenTextDevice(context.settings, *context.keys_, why_not);
     if (!context.device) {
       std::fprintf(stderr, "urok: UROK_TEXT=window: the window cannot open: %s\n", why_not.c_str());
       return kExitNoWindow;
