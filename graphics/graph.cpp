@@ -176,8 +176,6 @@ void Graph::Present(bool keyboard_wait) {
   if (keyboard_wait) TakeShot();
 }
 
-int Graph::InputFd() const { return active_ && display_ ? display_->InputFd() : -1; }
-
 bool Graph::DisplayLost() const { return active_ && display_ && display_->Lost(); }
 
 void Graph::TakeShot() {

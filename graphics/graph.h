@@ -103,8 +103,6 @@ class Graph {
   // Shows the frame. Call it before waiting for a key (keyboard_wait: a shot
   // is also saved) or before a pause. Does nothing while inactive.
   void Present(bool keyboard_wait);
-  // The display's key descriptor (see GraphicsDisplay::InputFd), -1 if none.
-  int InputFd() const;
   // True when graphics is active and its display went away by itself (see
   // GraphicsDisplay::Lost); what to do then is the program's choice.
   bool DisplayLost() const;

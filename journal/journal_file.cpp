@@ -1,9 +1,7 @@
 #include "journal/journal_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+
+#include "journal/file_lock.h"
 
 namespace urok::journal {
 namespace {
@@ -147,79 +147,6 @@ bool Trusted(int fd, const std::string& path, FileKind kind, struct stat& st, st
   return true;
 }
 
-// Waits for the lock in a thread of its own, so that the wait can end at a
-// deadline without a signal handler of the program's: F_SETLKW hands the
-// lock over the moment its holder lets go, where retrying F_SETLK would sleep
-// on while the lock is free. A wait past the deadline is cancelled (the
-// thread library's own signal ends the blocked call).
-struct LockWait {
-  int fd;
-  int result = -1;
-  int error = 0;
-};
-
-void* WaitForLock(void* arg) {
-  auto* wait = static_cast<LockWait*>(arg);
-  // The program's signals (Ctrl-C, a resize) go to its own thread.
-  sigset_t all;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  int r;
-  do {
-    r = ::fcntl(wait->fd, F_SETLKW, &lock);
-  } while (r != 0 && errno == EINTR);
-  wait->error = r == 0 ? 0 : errno;
-  wait->result = r;
-  return nullptr;
-}
-
-// Takes the exclusive lock on the whole file, waiting at most `wait`.
-bool Lock(int fd, std::chrono::milliseconds wait, std::string& error) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  int r;
-  do {
-    r = ::fcntl(fd, F_SETLK, &lock);
-  } while (r != 0 && errno == EINTR);
-  if (r == 0) return true;
-  if (errno != EACCES && errno != EAGAIN) {
-    error = "cannot lock it: " + ErrorText(errno);
-    return false;
-  }
-  const std::string held = "another machine held its lock for " + std::to_string(wait.count() / 1000) + " s";
-  timespec deadline {};
-  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-  const long long ns = deadline.tv_nsec + static_cast<long long>(wait.count() % 1000) * 1000000;
-  deadline.tv_sec += static_cast<time_t>(wait.count() / 1000 + ns / 1000000000);
-  deadline.tv_nsec = static_cast<long>(ns % 1000000000);
-  LockWait state{.fd = fd};
-  pthread_t thread;
-  if (::pthread_create(&thread, nullptr, WaitForLock, &state) != 0) {
-    error = "cannot lock it: no thread to wait with";
-    return false;
-  }
-  void* ret = nullptr;
-  if (::pthread_clockjoin_np(thread, &ret, CLOCK_MONOTONIC, &deadline) != 0) {
-    ::pthread_cancel(thread);
-    ::pthread_join(thread, &ret);
-    // A lock granted just as the wait was cancelled is kept and used: the
-    // thread then ran to its end.
-    if (ret == PTHREAD_CANCELED) {
-      error = held;
-      return false;
-    }
-  }
-  if (state.result == 0) return true;
-  error = "cannot lock it: " + ErrorText(state.error);
-  return false;
-}
-
 // True when the file's last byte is a line feed or the file is empty. A file
 // opened for appending only cannot be read: it is taken as ended.
 bool EndsWithLineEnd(int fd, off_t size) {
@@ -292,7 +219,7 @@ AppendResult WithLockedFile(const std::string& path, const AppendOptions& option
   struct stat st {};
   if (!Trusted(fd.get(), path, options.kind, st, result.error)) return result;
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  if (!Lock(fd.get(), options.lock_wait, result.error)) return result;
+  if (!LockFile(fd.get(), options.lock_wait, result.error)) return result;
   // Only now is the size final: whoever holds the lock and finds the file
   // empty writes its first lines, so they are written exactly once however
   // many machines create the file at the same moment.

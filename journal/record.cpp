@@ -96,16 +96,8 @@ std::string HostName() {
 
 std::string NewRecordId() {
   unsigned char bytes[16];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      break;
-    }
-  }
-  if (got < sizeof bytes) {
+  // The kernel's random source, as getrandom() gives it (a browser's too).
+  if (::getentropy(bytes, sizeof bytes) != 0) {
     // No kernel random source (a very old kernel, a sandbox that forbids the
     // call): the library's device-backed generator still gives unique ids.
     std::random_device device;

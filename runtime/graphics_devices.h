@@ -10,6 +10,8 @@
 
 namespace urok {
 
+class KeyPump;
+
 // Opens the display UROK_GRAPHICS asks for when graphics starts: frames kept
 // in memory for the shots (png), the desktop window (window, and by default
 // when it opens), or none (off). `open_window` opens the window; by default
@@ -19,7 +21,9 @@ DisplayOpener GraphicsDisplayFor(const Settings& settings, DisplayOpener open_wi
 // Writes a graphics shot: a 640x480 PNG file in the PC palette.
 bool SaveGraphicsShot(const IndexedFrame& frame, const std::string& path);
 
-// The graphics service with the settings' display and PNG shots.
-std::unique_ptr<Graph> MakeGraph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window = {});
+// The graphics service with the settings' display and PNG shots. While the
+// display is open, `keys` (the run's key pump) reads the keys typed in it.
+std::unique_ptr<Graph> MakeGraph(const Settings& settings, ShotWriter& shots, DisplayOpener open_window = {},
+                                 KeyPump* keys = nullptr);
 
 }  // namespace urok

@@ -14,9 +14,10 @@ struct GraphicsLost {};
 
 // While it lives (and graph is active), the graphics frame is what the user
 // sees: it is shown before every wait of the text screen, the text screen
-// takes no shots, and keys typed in the graphics display go into the text
-// screen's keyboard stream. Start it after InitGraph succeeded and end it
-// before CloseGraph.
+// takes no shots. Keys typed in the graphics display are in the text screen's
+// keyboard stream while the display is open: the run's key pump reads them
+// (see MakeGraph). Start it after InitGraph succeeded and end it before
+// CloseGraph.
 class GraphicsOnTop final : public WaitObserver {
  public:
   GraphicsOnTop(TextScreen& screen, Graph& graph);
@@ -30,7 +31,6 @@ class GraphicsOnTop final : public WaitObserver {
  private:
   TextScreen& screen_;
   Graph& graph_;
-  int keys_ = -1;
 };
 
 }  // namespace urok

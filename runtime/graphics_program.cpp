@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "devices/keys/key_pump.h"
 #include "platform/exit.h"
 #include "platform/shots.h"
 #include "runtime/graphics_devices.h"
@@ -13,8 +14,9 @@ int RunGraphicsProgram(const std::function<void(GraphicsRun&)>& flow) {
   if (const int code = RunProgram([&] { settings = Settings::FromEnvironment(); })) return code;
   ShotWriter shots(settings->shots_dir);
   const int code = RunProgram([&] {
-    const auto graph = MakeGraph(*settings, shots);
-    GraphicsRun run{*graph};
+    KeyPump keys;
+    const auto graph = MakeGraph(*settings, shots, {}, &keys);
+    GraphicsRun run{*graph, STDIN_FILENO, &keys};
     flow(run);
   });
   return ReportLostShots(shots, code);

@@ -12,16 +12,21 @@
 
 namespace urok {
 
+class KeyPump;
+
 // What a graphics program's flow is handed.
 struct GraphicsRun {
   Graph& graph;
   // Where typed lines come from: standard input.
   int line_fd = STDIN_FILENO;
+  // The run's key pump, which reads the keys of the graphics display while it
+  // is open; nullptr: standard input alone.
+  KeyPump* keys = nullptr;
 
   // Waits for Enter on standard input or in the graphics display (see
   // WaitForEnter in runtime/wait_for_enter.h): Ctrl-C ends the program with
   // exit code 255.
-  WaitEnd WaitForEnter() const { return urok::WaitForEnter(line_fd, graph.InputFd()); }
+  WaitEnd WaitForEnter() const { return urok::WaitForEnter(keys, line_fd); }
 };
 
 // Reads the settings (an invalid one ends the run with kExitBadSetting before

@@ -18,8 +18,19 @@
 
 namespace urok {
 
+class KeyPump;
+
 struct ProgramContext {
   explicit ProgramContext(Settings s);
+  ~ProgramContext();
+
+ private:
+  // The run's one wait for keys: the text display's and the graphics
+  // display's keys, the signals and the deadline. First, so that it outlives
+  // every source of keys.
+  std::unique_ptr<KeyPump> keys_;
+
+ public:
   Settings settings;
   ShotWriter shots;
   std::unique_ptr<Speaker> speaker;

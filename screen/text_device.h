@@ -48,8 +48,9 @@ class TextDevice {
   virtual void Present(const ScreenImage& image) = 0;
   // Milliseconds on the device's clock.
   virtual std::int64_t NowMs() = 0;
-  // Waits until at least one key has been typed, an input added with
-  // AddInput has ended, or the clock reaches `deadline_ms`, and appends the
+  // Waits until at least one key has been typed, another source of keys the
+  // device reads (a graphics window's) has ended, or the clock reaches
+  // `deadline_ms`, and appends the
   // keys typed (key codes of screen/keys.h).
   // A deadline in the past only collects what is already there. Returns false
   // once input has ended for good and no key will ever come; it still waits
@@ -62,10 +63,6 @@ class TextDevice {
   virtual void LineFull(bool /*full*/) {}
   // True when Ctrl-Break came from outside the keyboard (SIGINT, SIGTERM...).
   virtual bool BreakRequested() { return false; }
-  // Also reads keys from this file descriptor, which delivers the bytes a
-  // terminal would send (a graphics window's keys).
-  virtual void AddInput(int /*fd*/) {}
-  virtual void RemoveInput(int /*fd*/) {}
   // The program ends and `image` is its last screen.
   virtual void Finish(const ScreenImage& /*image*/) {}
   // Not 0 once showing the screen failed for good: the errno of the failed

@@ -77,9 +77,6 @@ class TextScreen {
   void Sound(int hz);
   void NoSound();
 
-  // Also takes keys from another source, e.g. a graphics window.
-  void AddInput(int fd) { device_.AddInput(fd); }
-  void RemoveInput(int fd) { device_.RemoveInput(fd); }
   void SetWaitObserver(WaitObserver* observer) { observer_ = observer; }
 
   // Shows the screen now.

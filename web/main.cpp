@@ -13,7 +13,6 @@
 #include "testrunner/test_run.h"
 #include "ticketdraw/ticketdraw.h"
 #include "urok_programs.h"
-#include "web/page.h"
 
 namespace urok::web {
 namespace {
@@ -57,9 +56,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE int urok_run(const char* name) {
   return urok::kExitUsage;
 }
 
-// The page's timer: draws the text screen's blink and cursor phase at `ms`
-// while the program is suspended in a wait or has ended, and returns the
-// milliseconds to the next change (-1: none).
-extern "C" EMSCRIPTEN_KEEPALIVE double urok_animate(double ms) {
-  return urok::web::Page::Get().Animate(static_cast<std::int64_t>(ms));
-}

@@ -1,6 +1,5 @@
 #include "devices/dump/dump_device.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,12 +77,38 @@ void PipedLines::EndLine(std::vector<int>& keys) {
   keys.push_back(key::kEnter);
 }
 
+PipedInput::PipedInput(int fd, const KeyPump& pump) : fd_(fd), pump_(pump), eof_(fd < 0) {}
+
+void PipedInput::TakeReady(std::vector<int>& keys) {
+  if (!want_line_) return;
+  // Bytes read before and not decoded yet come first, without waiting.
+  while (!HandOver(keys) && buffered_from_ < buffered_to_) DecodeBuffered();
+}
+
+void PipedInput::Read(short /*revents*/, std::int64_t /*now_ms*/, std::vector<int>& /*keys*/) {
+  // POLLNVAL too: a descriptor that is not open is read, fails, and ends.
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kFullLineChunk);
+  // The rest of a full line is mostly passed over: larger reads then.
+  const ssize_t n = ::read(fd_, buffer_.get(), PassingOver() ? kFullLineChunk : kChunk);
+  if (n > 0) {
+    buffered_from_ = 0;
+    buffered_to_ = static_cast<std::size_t>(n);
+    DecodeBuffered();
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // The end, or an input that cannot be read (closed, a directory, an I/O
+  // error): either way no more lines will come.
+  eof_ = true;
+  lines_.End(ready_);
+}
+
 std::int64_t DumpDevice::NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool DumpDevice::HandOver(std::vector<int>& keys) {
+bool PipedInput::HandOver(std::vector<int>& keys) {
   if (taken_ == ready_.size()) return false;
   // Up to the next Enter, which ends the line. Ctrl-C ends the program at
   // once: the keys before it go first, so they are echoed whether or not they
@@ -101,14 +126,14 @@ bool DumpDevice::HandOver(std::vector<int>& keys) {
   return true;
 }
 
-bool DumpDevice::PassingOver() const {
+bool PipedInput::PassingOver() const {
   // Every key given before has been taken (bytes are decoded only when no key
   // is left), so a full line stays full up to the first key not printable.
-  // Not so with an added input: its keys of this same wait come first.
-  return line_full_ && extra_.empty();
+  // Not so with another source: its keys of this same wait come first.
+  return line_full_ && pump_.source_count() == 1;
 }
 
-void DumpDevice::DecodeBuffered() {
+void PipedInput::DecodeBuffered() {
   std::string_view rest(buffer_.get() + buffered_from_, buffered_to_ - buffered_from_);
   if (PassingOver()) rest.remove_prefix(lines_.PassOverPrintable(rest));
   // No more keys at a time than one ordinary read gives.
@@ -117,106 +142,51 @@ void DumpDevice::DecodeBuffered() {
   buffered_from_ = buffered_to_ - (rest.size() - piece.size());
 }
 
-void DumpDevice::ReadInput() {
-  if (buffered_from_ < buffered_to_) {
-    DecodeBuffered();
-    return;
-  }
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kFullLineChunk);
-  // The rest of a full line is mostly passed over: larger reads then.
-  const ssize_t n = ::read(in_fd_, buffer_.get(), PassingOver() ? kFullLineChunk : kChunk);
-  if (n > 0) {
-    buffered_from_ = 0;
-    buffered_to_ = static_cast<std::size_t>(n);
-    DecodeBuffered();
-    return;
-  }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  // The end, or an input that cannot be read (closed, a directory, an I/O
-  // error): either way no more lines will come.
-  eof_ = true;
-  lines_.End(ready_);
+DumpDevice::DumpDevice(int in_fd, int out_fd, KeyPump* pump)
+    : own_pump_(pump ? nullptr : std::make_unique<KeyPump>()),
+      pump_(pump ? pump : own_pump_.get()),
+      input_(std::make_unique<PipedInput>(in_fd, *pump_)),
+      input_registration_(*pump_, *input_),
+      out_fd_(out_fd) {}
+
+DumpDevice::~DumpDevice() {
+  input_registration_.Reset();
+  if (caught_signals_) pump_->Watch(KeyPump::Signals::kNone);
 }
 
-bool DumpDevice::ReadExtra(int fd, std::vector<int>& keys) {
-  char chunk[256];
-  const ssize_t n = ::read(fd, chunk, sizeof chunk);
-  if (n > 0) {
-    auto& decoder = extra_[fd];
-    decoder.Feed(std::string_view(chunk, static_cast<std::size_t>(n)), keys);
-    decoder.Flush(keys);
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    extra_.erase(fd);
-    return false;
-  }
-  return true;
-}
+void DumpDevice::LineFull(bool full) { input_->LineFull(full); }
+
+std::size_t DumpDevice::held() const { return input_->held(); }
+
+std::size_t DumpDevice::handed_over() const { return input_->handed_over(); }
 
 void DumpDevice::CatchSignals() {
-  if (!break_signal_) break_signal_ = std::make_unique<BreakSignal>();
-  if (!signals_) signals_ = std::make_unique<SignalWatch>(SignalWatch::Scope::kEndingSignals);
+  pump_->Watch(KeyPump::Signals::kEnding);
+  caught_signals_ = true;
 }
 
-void DumpDevice::TakeSignals() {
-  if (!signals_) return;
-  if (const int signo = SignalWatch::Ending(signals_->Take())) EndProgramBySignal(signo);
-}
-
-bool DumpDevice::BreakRequested() {
-  TakeSignals();
-  return break_signal_ && break_signal_->Take();
-}
+bool DumpDevice::BreakRequested() { return pump_->BreakRequested(); }
 
 bool DumpDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
-  const bool want_line = deadline_ms == kForever;
+  input_->Want(deadline_ms == kForever);
   for (;;) {
-    TakeSignals();
-    if (want_line && HandOver(keys)) return true;
-    const bool ended = eof_ && taken_ == ready_.size();
-    if (want_line && ended && extra_.empty()) return false;
-    // Ctrl-C that came while the keys were handled: its wake byte may be gone
-    // with an earlier drain, so the flag is looked at before sleeping.
-    if (break_signal_ && break_signal_->pending()) return true;
-    // Bytes read before and not decoded yet come first, without waiting.
-    if (want_line && buffered_from_ < buffered_to_) {
-      ReadInput();
-      continue;
+    switch (pump_->Wait(deadline_ms, keys)) {
+      case KeyPump::Woke::kKeys:
+      case KeyPump::Woke::kBreak:  // Ctrl-C: the caller asks BreakRequested
+      case KeyPump::Woke::kSignals:
+        return true;
+      case KeyPump::Woke::kEnded:
+        // Standard input ended: what it left comes in the next round. Another
+        // source that ended (a graphics window went away) ends the wait, so
+        // that the caller can look.
+        if (pump_->ended_source() == input_.get()) continue;
+        return true;
+      case KeyPump::Woke::kDeadline:
+        return !pump_->AllEnded();
+      case KeyPump::Woke::kNothingLeft:
+      case KeyPump::Woke::kFailed:
+        return false;
     }
-    std::vector<pollfd> fds;
-    if (want_line && !eof_) fds.push_back({in_fd_, POLLIN, 0});
-    for (const auto& [fd, decoder] : extra_) fds.push_back({fd, POLLIN, 0});
-    const int break_fd = break_signal_ ? break_signal_->fd() : -1;
-    if (break_fd >= 0) fds.push_back({break_fd, POLLIN, 0});
-    const int signal_fd = signals_ ? signals_->wake_fd() : -1;
-    if (signal_fd >= 0) fds.push_back({signal_fd, POLLIN, 0});
-    int timeout = -1;
-    if (!want_line) {
-      const std::int64_t left = deadline_ms - NowMs();
-      if (left <= 0 && fds.empty()) return !ended;
-      timeout = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(left, 1 << 30)));
-    }
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
-    if (ready < 0 && errno != EINTR) return false;
-    const std::size_t before = keys.size();
-    bool extra_ended = false;
-    for (const pollfd& p : fds) {
-      // POLLNVAL too: a descriptor that is not open is read, fails, and ends.
-      if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
-      if (p.fd == break_fd) return true;  // Ctrl-C: the caller asks BreakRequested
-      if (p.fd == signal_fd) {
-        TakeSignals();  // ends the program, or the signal was not one that ends it
-        continue;
-      }
-      if (p.fd == in_fd_) {
-        ReadInput();
-      } else {
-        if (!ReadExtra(p.fd, keys)) extra_ended = true;
-      }
-    }
-    // An added input that ended (a graphics window went away) also ends the
-    // wait, so that the caller can look.
-    if (keys.size() > before || extra_ended) return true;
-    if (!want_line && NowMs() >= deadline_ms) return !(eof_ && taken_ == ready_.size() && extra_.empty());
   }
 }
 

@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
-#include "screen/input_decoder.h"
+#include "devices/keys/key_pump.h"
+#include "devices/keys/key_sources.h"
 #include "devices/terminal/terminal_charset.h"
 #include "devices/terminal/terminal_output.h"
-#include "devices/terminal/terminal_signals.h"
 #include "devices/terminal/terminal_size.h"
+#include "platform/settings.h"
+#include "screen/input_decoder.h"
 #include "screen/text_device.h"
 
 namespace urok {
@@ -52,6 +53,9 @@ class TerminalDevice : public TextDevice {
     int esc_together_ms = 50;
     int esc_timeout_ms = 300;
     int grow_wait_ms = 100;         // time the terminal gets to grow to 80x25
+    // The run's key pump, which the terminal's keys and signals go through;
+    // nullptr: a pump of the device's own.
+    KeyPump* pump = nullptr;
   };
 
   // Takes over the terminal, or returns nullptr when `in_fd` is not one.
@@ -62,19 +66,10 @@ class TerminalDevice : public TextDevice {
   std::int64_t NowMs() override;
   bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) override;
   bool BreakRequested() override;
-  void AddInput(int fd) override;
-  void RemoveInput(int fd) override;
   void Finish(const ScreenImage& image) override;
   int OutputError() const override { return output_error_; }
 
  private:
-  struct Source {
-    int fd = -1;
-    InputDecoder decoder;
-    std::unique_ptr<InputConverter> converter;  // the terminal's charset to UTF-8
-    std::int64_t esc_since = -1;                // when held-back bytes began to wait
-  };
-
   explicit TerminalDevice(const Options& options);
   bool Start();
   void Restore();
@@ -82,27 +77,31 @@ class TerminalDevice : public TextDevice {
   void MarkDrawn();
   void WriteAll(std::string_view bytes);
   TerminalSize Size() const;
-  // Takes the signals that came; true when there were any.
+  // Takes the signals that came; true when there were any besides SIGINT.
   bool HandleSignals();
+  // Suspend, continue and a new size.
+  void ApplySignals(std::uint64_t bits);
+  // The pump's handler of those signals during a wait for keys.
+  bool SignalsDuringWait(std::uint64_t bits, std::vector<int>& keys);
   void Suspend();
   void EnterRaw();
   void HoldWhileTooSmall();
   // The terminal hung up: ends the program as SIGHUP does.
   [[noreturn]] void HangUp();
-  // Reads what `source` has; false at its end.
-  bool ReadFrom(Source& source, std::vector<int>& keys);
-  void ExpireEsc(Source& source, std::vector<int>& keys, std::int64_t now);
 
   Options options_;
   Charset charset_;
   ScreenEncoder encoder_;
   termios saved_{};
-  std::unique_ptr<SignalWatch> signals_;
+  std::unique_ptr<KeyPump> own_pump_;
+  KeyPump* pump_;
   std::vector<std::function<void()>> undo_;  // run in reverse on the way out
 
-  Source tty_;
-  std::vector<std::unique_ptr<Source>> extra_;
+  InputConverter converter_;  // the terminal's charset to UTF-8
+  std::unique_ptr<TerminalKeyboard> tty_;
+  KeySourceRegistration tty_registration_;
   std::vector<int> held_keys_;  // typed while the terminal was too small
+  bool holding_ = false;        // waiting for the terminal to grow
 
   TerminalSize size_;
   ScreenImage last_;
@@ -110,7 +109,6 @@ class TerminalDevice : public TextDevice {
   bool drawn_ = false;          // something was drawn: leave the cursor below it
   bool notice_shown_ = false;   // the too-small notice is on screen
   int output_error_ = 0;        // errno of the write that failed for good
-  bool break_requested_ = false;
   bool breaking_ = false;       // a break is under way: no more waiting for size
   bool finished_ = false;
 };
@@ -122,6 +120,7 @@ bool AddressesCursor(std::string_view term);
 // Opens the terminal on standard input and output, or returns nullptr when
 // they are not both terminals, or when the terminal cannot place the cursor
 // and UROK_TEXT does not ask for the terminal display.
-std::unique_ptr<TextDevice> OpenTerminalDevice(const Settings& settings);
+// Its keys and signals go through `pump`.
+std::unique_ptr<TextDevice> OpenTerminalDevice(const Settings& settings, KeyPump& pump);
 
 }  // namespace urok

@@ -1,30 +1,36 @@
 #include "devices/window/window_text_device.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <utility>
 
+#include "devices/keys/signal_watch.h"
 #include "platform/exit.h"
 #include "screen/keys.h"
 
 namespace urok {
 
-WindowTextDevice::WindowTextDevice(std::shared_ptr<WindowSession> session)
-    : session_(std::move(session)), signals_(std::make_unique<SignalWatch>()) {
-  auto keys = std::make_unique<Source>();
-  keys->fd = session_->KeysFd();
-  sources_.push_back(std::move(keys));
+WindowTextDevice::WindowTextDevice(std::shared_ptr<WindowSession> session, KeyPump* pump)
+    : session_(std::move(session)),
+      own_pump_(pump ? nullptr : std::make_unique<KeyPump>()),
+      pump_(pump ? pump : own_pump_.get()),
+      keys_(session_->KeysFd()),
+      keys_registration_(*pump_, keys_) {
+  pump_->Watch(KeyPump::Signals::kAll);
+  pump_->OnSignals([this](std::uint64_t bits, std::vector<int>&) {
+    ApplySignals(bits);
+    return false;
+  });
 }
 
 WindowTextDevice::~WindowTextDevice() {
   if (!finished_) session_->Close();
+  keys_registration_.Reset();
+  pump_->OnSignals({});
+  pump_->Watch(KeyPump::Signals::kNone);
 }
 
 void WindowTextDevice::Present(const ScreenImage& image) {
@@ -39,30 +45,20 @@ std::int64_t WindowTextDevice::NowMs() {
 }
 
 void WindowTextDevice::TakeSignals() {
-  const std::uint64_t bits = signals_->Take();
-  if (bits == 0) return;
-  if (bits & SignalWatch::Bit(SIGINT)) break_requested_ = true;
-  if (const int signo = SignalWatch::Ending(bits)) EndProgramBySignal(signo);
+  // SIGINT is Ctrl-Break, a signal that ends the program ends it: the pump
+  // does both.
+  ApplySignals(pump_->TakeSignals());
+}
+
+void WindowTextDevice::ApplySignals(std::uint64_t bits) {
   // Ctrl-Z in the terminal the program was started from: stop as asked; the
   // window waits meanwhile.
-  if (bits & SignalWatch::Bit(SIGTSTP)) signals_->StopSelf();
+  if (bits & SignalWatch::Bit(SIGTSTP)) pump_->StopSelf();
 }
 
 bool WindowTextDevice::BreakRequested() {
   TakeSignals();
-  return std::exchange(break_requested_, false);
-}
-
-bool WindowTextDevice::ReadFrom(Source& source, std::vector<int>& keys) {
-  char chunk[4096];
-  const ssize_t n = ::read(source.fd, chunk, sizeof chunk);
-  if (n < 0) return errno == EINTR || errno == EAGAIN;
-  if (n == 0) return false;
-  // The viewer writes each key's bytes at once, so an Esc at the end of a
-  // read is a lone Esc: nothing to wait for.
-  source.decoder.Feed(std::string_view(chunk, static_cast<std::size_t>(n)), keys);
-  source.decoder.Flush(keys);
-  return true;
+  return pump_->BreakRequested();
 }
 
 bool WindowTextDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) {
@@ -70,67 +66,23 @@ bool WindowTextDevice::WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys
   // changes again.
   if (deadline_ms == kForever) session_->ShowText(last_, true);
   const std::size_t before = keys.size();
-  bool polled = false;
-  std::vector<pollfd> fds;
-  for (;;) {
-    TakeSignals();
-    if (break_requested_ || keys.size() > before) return true;
-    const std::int64_t now = NowMs();
-    if (polled && deadline_ms != kForever && now >= deadline_ms) return true;
-    const bool all_ended = std::none_of(sources_.begin(), sources_.end(), [](const auto& s) { return s->fd >= 0; });
-    if (all_ended && deadline_ms == kForever) return false;
-    int timeout = -1;
-    if (deadline_ms != kForever) {
-      timeout = static_cast<int>(std::clamp<std::int64_t>(deadline_ms - now, 0, INT_MAX));
-    }
-    fds.clear();
-    fds.push_back({signals_->wake_fd(), POLLIN, 0});
-    for (const auto& source : sources_) {
-      if (source->fd >= 0) fds.push_back({source->fd, POLLIN, 0});
-    }
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
-    polled = true;
-    if (ready < 0 && errno != EINTR) return true;
-    if (ready <= 0) continue;
-    for (const pollfd& p : fds) {
-      if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
-      if (p.fd == signals_->wake_fd()) {
-        signals_->Drain();  // the signals themselves are taken at the loop's top
-        continue;
+  switch (pump_->Wait(deadline_ms, keys)) {
+    case KeyPump::Woke::kNothingLeft:
+      return false;
+    case KeyPump::Woke::kEnded:
+      if (pump_->ended_source() != &keys_) return true;  // another input ended: the caller gets to look
+      // The window's keys ended. A window the user closed sent Ctrl-C first,
+      // and the program is on its way out; one that went by itself leaves
+      // nothing to answer in.
+      keys_ended_ = true;
+      if (keys.size() == before && session_->Lost()) {
+        std::fputs("urok: the window went away unexpectedly\n", stderr);
+        EndProgram(1);
       }
-      const auto it = std::find_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s->fd == p.fd; });
-      if (it == sources_.end()) continue;
-      if (!(p.revents & POLLNVAL) && ReadFrom(**it, keys)) continue;
-      if (it == sources_.begin()) {
-        // The window's keys ended. A window the user closed sent Ctrl-C
-        // first, and the program is on its way out; one that went by itself
-        // leaves nothing to answer in.
-        (*it)->fd = -1;
-        keys_ended_ = true;
-        if (keys.size() == before && session_->Lost()) {
-          std::fputs("urok: the window went away unexpectedly\n", stderr);
-          EndProgram(1);
-        }
-        return true;
-      }
-      // An added input ended: the caller gets to look.
-      sources_.erase(it);
       return true;
-    }
+    default:
+      return true;
   }
-}
-
-void WindowTextDevice::AddInput(int fd) {
-  auto source = std::make_unique<Source>();
-  source->fd = fd;
-  sources_.push_back(std::move(source));
-}
-
-void WindowTextDevice::RemoveInput(int fd) {
-  // The window's own keys stay.
-  if (fd < 0 || sources_.empty()) return;
-  sources_.erase(std::remove_if(sources_.begin() + 1, sources_.end(), [fd](const auto& s) { return s->fd == fd; }),
-                 sources_.end());
 }
 
 void WindowTextDevice::Finish(const ScreenImage& image) {
@@ -145,13 +97,14 @@ void WindowTextDevice::Finish(const ScreenImage& image) {
   }
 }
 
-std::unique_ptr<WindowTextDevice> OpenWindowTextDevice(const Settings& settings, std::string* why_not) {
+std::unique_ptr<WindowTextDevice> OpenWindowTextDevice(const Settings& settings, KeyPump& pump,
+                                                       std::string* why_not) {
   WindowOptions options;
   options.start = WindowStart::kText;
   options.fullscreen = settings.fullscreen;
   auto session = WindowSession::Open(options, why_not);
   if (!session) return nullptr;
-  return std::make_unique<WindowTextDevice>(std::move(session));
+  return std::make_unique<WindowTextDevice>(std::move(session), &pump);
 }
 
 }  // namespace urok

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/terminal/terminal_signals.h"
+#include "devices/keys/key_pump.h"
+#include "devices/keys/key_sources.h"
 #include "devices/window/window_display.h"
 #include "platform/settings.h"
 #include "screen/input_decoder.h"
@@ -29,7 +30,9 @@ namespace urok {
 
 class WindowTextDevice final : public TextDevice {
  public:
-  explicit WindowTextDevice(std::shared_ptr<WindowSession> session);
+  // The window's keys and the signals go through `pump` (nullptr: a pump of
+  // its own).
+  explicit WindowTextDevice(std::shared_ptr<WindowSession> session, KeyPump* pump = nullptr);
   ~WindowTextDevice() override;
   WindowTextDevice(const WindowTextDevice&) = delete;
   WindowTextDevice& operator=(const WindowTextDevice&) = delete;
@@ -44,8 +47,6 @@ class WindowTextDevice final : public TextDevice {
   // SIGINT (Ctrl-C in a terminal the program was started from) is Ctrl-Break;
   // SIGTERM, SIGHUP and the like end the program the ordinary way.
   bool BreakRequested() override;
-  void AddInput(int fd) override;
-  void RemoveInput(int fd) override;
   // Shows the last screen. With KeepLastScreen (a normal end) it stays up
   // until the user presses a key in the window or closes it, without the
   // program; otherwise the window goes now.
@@ -55,26 +56,25 @@ class WindowTextDevice final : public TextDevice {
   WindowSession& session() { return *session_; }
 
  private:
-  struct Source {
-    int fd = -1;
-    InputDecoder decoder;
-  };
-  // Reads what `source` has; false at its end.
-  static bool ReadFrom(Source& source, std::vector<int>& keys);
+  // Suspend (Ctrl-Z in the terminal the program was started from).
   void TakeSignals();
+  void ApplySignals(std::uint64_t bits);
 
   std::shared_ptr<WindowSession> session_;
-  std::unique_ptr<SignalWatch> signals_;
-  std::vector<std::unique_ptr<Source>> sources_;  // the window's keys first
+  std::unique_ptr<KeyPump> own_pump_;
+  KeyPump* pump_;
+  KeyPipe keys_;
+  KeySourceRegistration keys_registration_;
   ScreenImage last_;
   bool keys_ended_ = false;
-  bool break_requested_ = false;
   bool keep_last_screen_ = false;
   bool finished_ = false;
 };
 
 // Opens the window of the text screen, titled with the program's name, or
 // returns nullptr with the reason in why_not (see OpenWindowDisplay).
-std::unique_ptr<WindowTextDevice> OpenWindowTextDevice(const Settings& settings, std::string* why_not = nullptr);
+// Its keys and signals go through `pump`.
+std::unique_ptr<WindowTextDevice> OpenWindowTextDevice(const Settings& settings, KeyPump& pump,
+                                                       std::string* why_not = nullptr);
 
 }  // namespace urok

@@ -385,7 +385,6 @@ TEST(Present, ShowsTheFrameAndShootsOnlyAtKeyboardWaits) {
   {
     Rig rig(GraphicsMode::kWindow, true, dir);
     Graph& g = rig.Started();
-    EXPECT_EQ(g.InputFd(), 42);
     g.Present(false);
     EXPECT_EQ(rig.log.presents, 1);
     EXPECT_TRUE(FilesIn(dir).empty());
@@ -407,17 +406,11 @@ TEST(Present, AfterCloseGraphNothingIsShownOrShot) {
   g.CloseGraph();
   EXPECT_EQ(rig.log.closes, 1);
   EXPECT_FALSE(g.IsActive());
-  EXPECT_EQ(g.InputFd(), -1);
   g.Present(true);
   rig.graph.reset();
   EXPECT_EQ(rig.log.presents, 0);
   EXPECT_EQ(rig.log.leaves, 0);
   EXPECT_TRUE(FilesIn(dir).empty());
-}
-
-TEST(Present, PngDisplayHasNoKeys) {
-  Rig rig(GraphicsMode::kPng);
-  EXPECT_EQ(rig.Started().InputFd(), -1);
 }
 
 }  // namespace

@@ -165,57 +165,5 @@ TEST(Rings, DrawsSevenWhiteCirclesOnBlackAndWaitsForALine) {
   EXPECT_EQ(Digest(f), 1130902032136903601ull);
 }
 
-// ---- The wait for Enter ----
-
-TEST(WaitForEnter, EndsOnALineEnterInTheDisplayOrWhenNothingIsLeft) {
-  struct Case {
-    const char* name;
-    const char* line;
-    bool line_ends;
-    const char* keys;  // nullptr: no display
-    bool keys_end;
-    WaitEnd expected;
-  };
-  const Case cases[] = {
-      {"a line on standard input", "typed\n", false, nullptr, false, WaitEnd::kEnter},
-      {"standard input at its end", "no line end", true, nullptr, false, WaitEnd::kNothingLeft},
-      {"CR in the display", "", false, "ab\r", false, WaitEnd::kEnter},
-      {"LF in the display", "", false, "\n", false, WaitEnd::kEnter},
-      {"display after standard input ended", "", true, "xy\r", false, WaitEnd::kEnter},
-      {"the display went away", "", false, "", true, WaitEnd::kDisplayGone},
-  };
-  for (const auto& c : cases) {
-    Pipe line(c.line, c.line_ends);
-    std::unique_ptr<Pipe> keys;
-    if (c.keys) keys = std::make_unique<Pipe>(c.keys, c.keys_end);
-    EXPECT_EQ(WaitForEnter(line.read_end(), keys ? keys->read_end() : -1), c.expected) << c.name;
-  }
-}
-
-// A standard input that is not open is an ended one, also when it is closed
-// behind the wait's back, with or without a display.
-TEST(WaitForEnter, AClosedStandardInputHasEnded) {
-  Pipe keys("typed\r", false);
-  int spare[2];
-  ASSERT_EQ(pipe(spare), 0);
-  const int closed = spare[0];
-  close(spare[0]);
-  close(spare[1]);
-  EXPECT_EQ(WaitForEnter(closed, -1), WaitEnd::kNothingLeft);
-  EXPECT_EQ(WaitForEnter(closed, keys.read_end()), WaitEnd::kEnter);
-}
-
-TEST(WaitForEnter, CtrlCInTheDisplayEndsTheProgramWith255) {
-  Pipe line("", false);
-  Pipe keys("ab\x03", false);
-  int code = -1;
-  try {
-    WaitForEnter(line.read_end(), keys.read_end());
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 255);
-}
-
 }  // namespace
 }  // namespace urok

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "devices/keys/key_sources.h"
 #include "platform/exit.h"
 #include "screen/keys.h"
 #include "screen/text_screen.h"
@@ -311,8 +312,10 @@ TEST(DumpDevice, AClosedExtraInputIsDropped) {
   ::close(extra[1]);
   auto code = std::make_shared<int>(-1);
   EXPECT_TRUE(EndsInTime([in = fds[0], closed = extra[0], code] {
-    DumpDevice device(in, -1);
-    device.AddInput(closed);  // a window's keys whose descriptor went away
+    KeyPump pump;
+    DumpDevice device(in, -1, &pump);
+    KeyPipe window(closed);  // a window's keys whose descriptor went away
+    KeySourceRegistration registration(pump, window);
     TextScreen screen(device, {.fast = true});
     *code = RunProgram([&] { screen.ReadLn(); });
     ::close(in);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "devices/keys/key_sources.h"
 #include "platform/exit.h"
 #include "screen/keys.h"
 #include "screen/text_screen.h"
@@ -346,11 +347,15 @@ TEST(TerminalDevice, DrawsOnlyChangesAfterTheFirstFrame) {
 
 TEST(TerminalDevice, ExtraInputHasItsOwnDecoder) {
   Pty pty;
-  auto device = TerminalDevice::Open(On(pty));
+  KeyPump pump;
+  auto options = On(pty);
+  options.pump = &pump;
+  auto device = TerminalDevice::Open(options);
   ASSERT_NE(device, nullptr);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  device->AddInput(fds[0]);
+  KeyPipe window(fds[0]);
+  KeySourceRegistration registration(pump, window);
   pty.Type("\x1b");  // an unfinished Esc on the terminal...
   ASSERT_EQ(write(fds[1], "\xD0\xAF\x1b[B", 5), 5);  // ...does not mix with the window's bytes
   std::vector<int> keys;
@@ -361,32 +366,7 @@ TEST(TerminalDevice, ExtraInputHasItsOwnDecoder) {
   close(fds[1]);  // the window went away: its input ends, the terminal's does not
   keys.clear();
   EXPECT_TRUE(device->WaitKeys(device->NowMs() + 20, keys));
-  device->RemoveInput(fds[0]);
-  close(fds[0]);
-}
-
-// A wait without a deadline comes back when an added input ends (a window
-// went away), so that the caller can look; the terminal stays open. A key
-// typed after a long while stops a wait that would not come back.
-TEST(TerminalDevice, AnAddedInputThatEndsEndsAWaitWithoutDeadline) {
-  Pty pty;
-  auto device = TerminalDevice::Open(On(pty));
-  ASSERT_NE(device, nullptr);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  device->AddInput(fds[0]);
-  close(fds[1]);
-  std::atomic<bool> done{false};
-  std::thread watchdog([&] {
-    for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!done) pty.Type("x");
-  });
-  std::vector<int> keys;
-  EXPECT_TRUE(device->WaitKeys(TextDevice::kForever, keys));
-  done = true;
-  watchdog.join();
-  EXPECT_TRUE(keys.empty()) << "the wait went on until a key came";
-  device->RemoveInput(fds[0]);
+  registration.Reset();
   close(fds[0]);
 }
 

@@ -1,4 +1,4 @@
-#include "devices/terminal/terminal_signals.h"
+#include "devices/keys/signal_watch.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "web/page.h"
+#include "devices/web/page.h"
 
 #include <emscripten.h>
 
@@ -177,3 +177,10 @@ bool Page::TakeKey(std::string& bytes, bool& ends) {
 }
 
 }  // namespace urok::web
+
+// The page's timer: draws the text screen's blink and cursor phase at `ms`
+// while the program is suspended in a wait or has ended, and returns the
+// milliseconds to the next change (-1: none).
+extern "C" EMSCRIPTEN_KEEPALIVE double urok_animate(double ms) {
+  return urok::web::Page::Get().Animate(static_cast<std::int64_t>(ms));
+}

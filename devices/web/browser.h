@@ -9,18 +9,18 @@
 #include "platform/speaker.h"
 #include "screen/text_device.h"
 
+namespace urok {
+class KeyPump;
+}
+
 namespace urok::web {
 
 // The 80x25 screen drawn on the page's canvas with the 9x16 text renderer,
-// keys from the page's keyboard events, and an off-screen text mirror.
-std::unique_ptr<TextDevice> OpenTextDevice();
+// an off-screen text mirror, and the page's keys through `keys`.
+std::unique_ptr<TextDevice> OpenTextDevice(KeyPump& keys);
 
 // The 640x480 frame on the same canvas, in place of the text screen.
 std::unique_ptr<GraphicsDisplay> OpenGraphicsDisplay();
-
-// Waits for Enter among the page's keys, letting the browser run meanwhile;
-// Ctrl-C (the page's Stop button too) ends the program with exit code 255.
-void WaitForEnter();
 
 // A square-wave tone through the page's Web Audio.
 std::unique_ptr<Speaker> MakeSpeaker();

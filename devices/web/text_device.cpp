@@ -1,16 +1,18 @@
 // The text display of the page: the screen on the canvas with the same
 // renderer as the desktop window, blinking at the PC's rate, the cursor while
 // the program waits for a key, and keys as the terminal would send them,
-// decoded by the terminal's own decoder.
-#include "screen/input_decoder.h"
-#include "web/browser.h"
-#include "web/page.h"
+// decoded by the key pump's decoder.
+#include "devices/keys/key_pump.h"
+#include "devices/web/browser.h"
+#include "devices/web/page.h"
 
 namespace urok::web {
 namespace {
 
 class WebTextDevice final : public TextDevice {
  public:
+  explicit WebTextDevice(KeyPump& keys) : keys_(keys) {}
+
   void Present(const ScreenImage& image) override {
     image_ = image;
     Page::Get().ShowText(image_, PhaseAt(NowMs(), cursor_wanted_));
@@ -25,13 +27,9 @@ class WebTextDevice final : public TextDevice {
     Page& page = Page::Get();
     cursor_wanted_ = deadline_ms == kForever;
     page.SetCursorWanted(cursor_wanted_);
-    for (;;) {
-      TakeKeys(keys);
-      const std::int64_t now = NowMs();
-      if (!keys.empty() || now >= deadline_ms) return true;
-      page.ShowText(image_, PhaseAt(now, cursor_wanted_));
-      page.WaitForKey(deadline_ms == kForever ? -1 : deadline_ms - now);
-    }
+    page.ShowText(image_, PhaseAt(NowMs(), cursor_wanted_));
+    keys_.Wait(deadline_ms, keys);
+    return true;
   }
 
   void Finish(const ScreenImage& image) override {
@@ -41,29 +39,13 @@ class WebTextDevice final : public TextDevice {
   }
 
  private:
-  void TakeKeys(std::vector<int>& keys) {
-    std::string bytes;
-    bool ends = false;
-    // A key's bytes are decoded as one stream even when a long one (a paste)
-    // comes in pieces; once they end, an Esc alone is the Esc key at once.
-    // A paste of any length is taken a few thousand keys at a time, the rest
-    // left queued in the page.
-    const std::size_t before = keys.size();
-    while (keys.size() - before < kKeysAtOnce && Page::Get().TakeKey(bytes, ends)) {
-      decoder_.Feed(bytes, keys);
-      if (ends) decoder_.Flush(keys);
-    }
-  }
-
-  static constexpr std::size_t kKeysAtOnce = 4096;
-
+  KeyPump& keys_;
   ScreenImage image_{};
   bool cursor_wanted_ = false;
-  InputDecoder decoder_{InputDecoder::Timing::kStream};
 };
 
 }  // namespace
 
-std::unique_ptr<TextDevice> OpenTextDevice() { return std::make_unique<WebTextDevice>(); }
+std::unique_ptr<TextDevice> OpenTextDevice(KeyPump& keys) { return std::make_unique<WebTextDevice>(keys); }
 
 }  // namespace urok::web

@@ -1,13 +1,10 @@
 // The graphics display of the page: the frame on the same canvas as the text
 // screen, switching in place as a PC switches modes. The runtime opens it in
 // the browser build whatever UROK_GRAPHICS says; there are no PNG shots in a
-// page. Its keys are the page's, which the text device and the wait for Enter
-// read directly, so it has no key descriptor.
-#include <string>
-
-#include "platform/exit.h"
-#include "web/browser.h"
-#include "web/page.h"
+// page. Its keys are the page's, which the key pump reads whichever display
+// shows, so it has no key descriptor.
+#include "devices/web/browser.h"
+#include "devices/web/page.h"
 
 namespace urok::web {
 namespace {
@@ -23,20 +20,5 @@ class PageGraphicsDisplay final : public GraphicsDisplay {
 }  // namespace
 
 std::unique_ptr<GraphicsDisplay> OpenGraphicsDisplay() { return std::make_unique<PageGraphicsDisplay>(); }
-
-void WaitForEnter() {
-  Page& page = Page::Get();
-  for (;;) {
-    std::string bytes;
-    bool ends = false;
-    while (page.TakeKey(bytes, ends)) {
-      for (const char c : bytes) {
-        if (c == '\r' || c == '\n') return;
-        if (c == '\x03') EndProgram(kExitBreak);
-      }
-    }
-    page.WaitForKey(-1);
-  }
-}
 
 }  // namespace urok::web

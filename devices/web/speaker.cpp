@@ -1,7 +1,7 @@
 // The speaker of the page: a square wave through Web Audio. The page opens its
 // audio on the click (or first key) that starts the program, as browsers
 // require; until then tones are silent and the program runs on as usual.
-#include "web/browser.h"
+#include "devices/web/browser.h"
 
 extern "C" void urok_js_tone(int hz);  // 0: silence
 
