@@ -221,7 +221,9 @@ TEST(DumpDevice, PassingOverAFullLineChangesNothingTheProgramSees) {
       std::thread writer([&input, piece, fd = fds[1]] {
         for (std::size_t at = 0; at < input.size(); at += piece) {
           const std::size_t n = std::min(piece, input.size() - at);
-          if (::write(fd, input.data() + at, n) != static_cast<ssize_t>(n)) break;
+          // MSG_NOSIGNAL: once the reader has stopped reading, a write fails
+          // instead of raising SIGPIPE.
+          if (::send(fd, input.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
         }
         ::shutdown(fd, SHUT_WR);
       });
@@ -233,6 +235,10 @@ TEST(DumpDevice, PassingOverAFullLineChangesNothingTheProgramSees) {
         screen.ReadLn();
       }
       shown[passing_over] = ScreenText(screen.image());
+      // A line end inside a line (the CR) makes more lines than are read here:
+      // the rest stays unread, and a writer blocked on the full socket must
+      // be let go, or it waits for ever.
+      ::shutdown(fds[0], SHUT_RDWR);
       writer.join();
       ::close(fds[0]);
       ::close(fds[1]);
