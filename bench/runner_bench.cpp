@@ -9,15 +9,15 @@
 //
 // UROK_RUNNER_PROGRAM=PATH measures another build's infotest_a in the place of
 // this build's (a before-and-after comparison).
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+
+#include "testing/process.h"
 
 namespace {
 
@@ -43,27 +43,14 @@ std::string InputFile() {
 // Starts `binary` with the run's input on standard input and its output
 // discarded; returns the child's CPU time in seconds, or -1 on failure.
 double ChildCpuSeconds(const std::string& binary) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(InputFile().c_str(), O_RDONLY);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setenv("UROK_TEXT", "dump", 1);
-    ::setenv("UROK_FAST", "1", 1);
-    ::setenv("UROK_AUDIO", "off", 1);
-    ::unsetenv("UROK_SHOTS");
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  using namespace urok::testing;
+  const ProcessResult r = RunProcess(
+      {.program = binary,
+       .env = {{"UROK_TEXT", "dump"}, {"UROK_FAST", "1"}, {"UROK_AUDIO", "off"}, {"UROK_SHOTS", std::nullopt}},
+       .in = FileStream(InputFile()),
+       .out = NullStream(),
+       .err = NullStream()});
+  return r.finished && r.exit_code == 0 ? r.cpu_seconds : -1;
 }
 
 void SpawnAndMeasure(benchmark::State& state, const std::string& binary) {

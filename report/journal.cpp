@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 #include "report/csv.h"
@@ -45,23 +46,6 @@ bool IsDigits(std::string_view s) {
 
 int Digits(std::string_view s) { return *ParseInt<int>(s); }
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian calendar).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
 // Text as the writer wrote it, with the safety apostrophe of each piece taken
 // off again and bytes that are not UTF-8 replaced.
 void TextField(std::string_view s, std::string& out) {
@@ -100,10 +84,9 @@ std::optional<std::int64_t> ParseJournalTime(std::string_view s) {
   const int hour = Digits(s.substr(11, 2));
   const int minute = Digits(s.substr(14, 2));
   const int second = Digits(s.substr(17, 2));
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 60) {
-    return std::nullopt;
-  }
+  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
   std::string_view zone = s.substr(19);
   int offset_minutes = 0;
   if (zone == "Z") {
@@ -117,8 +100,9 @@ std::optional<std::int64_t> ParseJournalTime(std::string_view s) {
   } else {
     return std::nullopt;
   }
-  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second -
-         std::int64_t{offset_minutes} * 60;
+  const auto local = std::chrono::sys_days{date} + std::chrono::hours{hour} + std::chrono::minutes{minute} +
+                     std::chrono::seconds{second};
+  return (local - std::chrono::minutes{offset_minutes}).time_since_epoch().count();
 }
 
 bool ParseAnswersInto(std::string_view field, std::vector<Answer>& answers) {

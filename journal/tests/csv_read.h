@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/temp.h"
+
 namespace urok::journal::testing {
 
 using Row = std::vector<std::string>;
@@ -77,26 +79,6 @@ inline void WriteWholeFile(const std::string& path, std::string_view data) {
   ::close(fd);
 }
 
-// A fresh folder under /tmp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    char path[] = "/tmp/urok_journal_test_XXXXXX";
-    if (::mkdtemp(path)) path_ = path;
-  }
-  ~TempDir() {
-    if (!path_.empty()) {
-      const std::string command = "rm -rf '" + path_ + "'";
-      [[maybe_unused]] const int r = std::system(command.c_str());
-    }
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
+using urok::testing::TempDir;
 
 }  // namespace urok::journal::testing

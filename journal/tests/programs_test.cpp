@@ -13,6 +13,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "pedtest/edition.h"
 #include "codepage/cp866.h"
 #include "testing/printed_screen.h"
+#include "testing/process.h"
 
 namespace urok::journal {
 namespace {
@@ -49,36 +51,18 @@ using Env = std::map<std::string, std::string>;
 // Runs a program with `input` on standard input. The environment is the
 // test's own with UROK_RESULTS and the state folder taken from `env` only.
 Outcome RunProgram(const std::string& program, const std::string& input, const Env& env, bool join_err = false) {
-  TempDir io;
-  WriteWholeFile(io / "in", input);
-  WriteWholeFile(io / "out", "");
-  WriteWholeFile(io / "err", "");
-  const std::string binary = std::string(UROK_BIN_DIR) + "/" + program;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open((io / "in").c_str(), O_RDONLY);
-    const int out = ::open((io / "out").c_str(), O_WRONLY | O_APPEND);
-    const int err = ::open((io / (join_err ? "out" : "err")).c_str(), O_WRONLY | O_APPEND);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::unsetenv("UROK_RESULTS");
-    ::unsetenv("UROK_SHOTS");
-    ::setenv("UROK_TEXT", "dump", 1);
-    ::setenv("UROK_FAST", "1", 1);
-    ::setenv("UROK_AUDIO", "off", 1);
-    ::setenv("UROK_GRAPHICS", "png", 1);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Outcome o;
-  if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
-  o.out = ReadWholeFile(io / "out");
-  o.err = ReadWholeFile(io / "err");
-  return o;
+  urok::testing::ProcessSpec spec{.program = std::string(UROK_BIN_DIR) + "/" + program,
+                                  .env = {{"UROK_RESULTS", std::nullopt},
+                                          {"UROK_SHOTS", std::nullopt},
+                                          {"UROK_TEXT", "dump"},
+                                          {"UROK_FAST", "1"},
+                                          {"UROK_AUDIO", "off"},
+                                          {"UROK_GRAPHICS", "png"}},
+                                  .err_to_out = join_err,
+                                  .input = input};
+  for (const auto& [name, value] : env) spec.env.emplace_back(name, value);
+  const urok::testing::ProcessResult r = urok::testing::RunProcess(spec);
+  return {.exit_code = r.exit_code, .out = r.out, .err = r.err};
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

@@ -1,6 +1,7 @@
 // Checks the pedagogy bank against the tables it was transcribed from: each
 // record's fields, each option piece's length, leading blanks and line end,
-// and the rows the pieces produce when written into the 70-column options box.
+// and, by hash, the lines each record shows: its question text and the rows its
+// pieces produce when written into the 70-column options box.
 #include "pedtest/bank.h"
 
 #include <gtest/gtest.h>
@@ -34,33 +35,32 @@ struct ExpectedRecord {
   int number;
   Notion notion;
   bool short_heading;
-  std::string_view text;
   int leading_blanks;
   int correct;
 };
 
 constexpr ExpectedRecord kExpectedRecords[] = {
-    {1, Notion::kDidactics, true, "Розкрийте суть дидактики"_cp, 0, 1},
-    {2, Notion::kMethodology, true, "Розкрийте суть методики"_cp, 0, 2},
-    {3, Notion::kTechnology, false, "Розкрийте суть технологiї"_cp, 0, 3},
-    {4, Notion::kDidactics, false, "Що є предметом дiяльностi в дидактицi?"_cp, 0, 1},
-    {5, Notion::kMethodology, false, "Що є предметом дiяльностi в методицi?"_cp, 0, 2},
-    {6, Notion::kTechnology, false, "Що є предметом дiяльностi в технологiї?"_cp, 0, 3},
-    {7, Notion::kDidactics, false, "Принциповi вiдмiностi в дидактицi полягать в тому, що ..."_cp, 0, 1},
-    {8, Notion::kMethodology, false, "Принциповi вiдмiностi в методицi полягать в тому, що ..."_cp, 0, 2},
-    {9, Notion::kTechnology, false, "Принциповi вiдмiностi в технологiї полягать в тому, що ..."_cp, 0, 3},
-    {10, Notion::kDidactics, false, "           Яку мету ставить дидактика?"_cp, 11, 1},
-    {11, Notion::kMethodology, false, "           Яку мету ставить методика?"_cp, 11, 2},
-    {12, Notion::kTechnology, false, "           Яку мету ставить технологiя?"_cp, 11, 3},
-    {13, Notion::kDidactics, false, "           Якi завдання ставить  дидактика?"_cp, 11, 1},
-    {14, Notion::kMethodology, false, "           Якi завдання ставить  методика?"_cp, 11, 2},
-    {15, Notion::kTechnology, false, "           Якi завдання ставить  технологiя?"_cp, 11, 3},
-    {16, Notion::kDidactics, false, "        На якi запитання вiдповiдає дидактика?"_cp, 8, 1},
-    {17, Notion::kMethodology, false, "        На якi запитання вiдповiдає методика?"_cp, 8, 2},
-    {18, Notion::kTechnology, false, "        На якi запитання вiдповiдає технологiя?"_cp, 8, 3},
-    {19, Notion::kDidactics, false, "          Який результат дає  дидактика?"_cp, 10, 1},
-    {20, Notion::kMethodology, false, "          Який результат дає   методика?"_cp, 10, 2},
-    {21, Notion::kTechnology, false, "          Який результат дає  технологiя?"_cp, 10, 3},
+    {1, Notion::kDidactics, true, 0, 1},
+    {2, Notion::kMethodology, true, 0, 2},
+    {3, Notion::kTechnology, false, 0, 3},
+    {4, Notion::kDidactics, false, 0, 1},
+    {5, Notion::kMethodology, false, 0, 2},
+    {6, Notion::kTechnology, false, 0, 3},
+    {7, Notion::kDidactics, false, 0, 1},
+    {8, Notion::kMethodology, false, 0, 2},
+    {9, Notion::kTechnology, false, 0, 3},
+    {10, Notion::kDidactics, false, 11, 1},
+    {11, Notion::kMethodology, false, 11, 2},
+    {12, Notion::kTechnology, false, 11, 3},
+    {13, Notion::kDidactics, false, 11, 1},
+    {14, Notion::kMethodology, false, 11, 2},
+    {15, Notion::kTechnology, false, 11, 3},
+    {16, Notion::kDidactics, false, 8, 1},
+    {17, Notion::kMethodology, false, 8, 2},
+    {18, Notion::kTechnology, false, 8, 3},
+    {19, Notion::kDidactics, false, 10, 1},
+    {20, Notion::kMethodology, false, 10, 2},
+    {21, Notion::kTechnology, false, 10, 3},
 };
 
 // One option piece. record 0: the same in all three records of the triple;
@@ -152,93 +152,29 @@ constexpr ExpectedItem kExpectedItems[] = {
     {7, 10, 0, 4, 29, true},
 };
 
-// One row of the options box as shown: leading blanks counted apart, trailing
-// blanks dropped. record 0: all three records; leading -1: a blank row.
-struct ExpectedRow {
-  int triple;
-  int row;
-  int record;
-  int leading;
-  std::string_view text;
-};
+// FNV-1a of the lines a record shows, each followed by a line end: its
+// question text, then rows 3 to the lowest one written of the options box with
+// trailing blanks dropped (a blank row is an empty line). Pins every byte of
+// the texts, their blanks and the rows they fall on.
+std::uint32_t Fnv1a(const std::vector<std::string>& lines) {
+  std::uint32_t hash = 0x811c9dc5u;
+  auto add = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= 0x01000193u;
+  };
+  for (const std::string& line : lines) {
+    for (const char c : line) add(static_cast<unsigned char>(c));
+    add('\n');
+  }
+  return hash;
+}
 
-constexpr ExpectedRow kExpectedRows[] = {
-    {1, 3, 0, 0, "1. Теоретична нормативна наука про змiст освiти i органiзацiю процесу"_cp},
-    {1, 4, 0, 0, "навчання. Роздiл педагогiки, який обгрунтовує загальну теорiю освiти"_cp},
-    {1, 5, 0, 0, "та навчання, тобто загальнi методи навчання."_cp},
-    {1, 6, 0, -1, ""_cp},
-    {1, 7, 0, 0, "2. Наука про закономiрностi органiзацiї навчання,методи, способи, при-"_cp},
-    {1, 8, 0, 0, "йоми, форми, викладання, тобто теорiя навчання конкретного предмету."_cp},
-    {1, 9, 0, 0, "Роздiл педагогiки про методи навчання,теоретичне i практичне засвоєння"_cp},
-    {1, 10, 0, 0, "навчального предмету."_cp},
-    {1, 11, 0, -1, ""_cp},
-    {1, 12, 0, 0, "3. Прикладна наука, що визначає закономiрностi функцiонування навчаль-"_cp},
-    {1, 13, 0, 0, "ного процесу,тобто процесуальна складова частина дидактики i методики."_cp},
-    {2, 3, 0, 0, "1. Цiлi, змiст, закономiрностi, методи, принципи навчання як"_cp},
-    {2, 4, 0, 3, "засоби освiти i виховання"_cp},
-    {2, 5, 0, -1, ""_cp},
-    {2, 6, 0, -1, ""_cp},
-    {2, 7, 0, 0, "2. Сукупнiсть способiв, методiв, прийомiв викладання навчання i"_cp},
-    {2, 8, 0, 3, "проведення занять."_cp},
-    {2, 9, 0, -1, ""_cp},
-    {2, 10, 0, 0, "3. Прийоми,  засоби,  способи, методи органiзацiї навчання та учiння"_cp},
-    {2, 11, 4, 3, "в конкретних умовах для гарантованого досягнення цiлей навчання."_cp},
-    {2, 11, 5, 4, "в конкретних умовах для гарантованого досягнення цiлей навчання."_cp},
-    {2, 11, 6, 2, "в конкретних умовах для гарантованого досягнення цiлей навчання."_cp},
-    {3, 3, 0, 0, "1. ... - це загальна теорiя освiти i навчання. Оперує тим загальним,"_cp},
-    {3, 4, 0, 2, "що притаменне рiзним предметним методикам i технологiя, включаючи"_cp},
-    {3, 5, 0, 2, "питання фiлософiї освiти, тобто є бiльш загальною дисциплiною в"_cp},
-    {3, 6, 0, 2, "порiвняннi з методикою."_cp},
-    {3, 7, 0, -1, ""_cp},
-    {3, 8, 0, 0, "2. ... бiльше виражена цiльова i змiстовно якiсна, варiативно-"_cp},
-    {3, 9, 7, 5, "орiєнтованi сторони процесу навчання i виховання."_cp},
-    {3, 9, 8, 5, "орiєнтованi сторони процесу навчання i виховання."_cp},
-    {3, 9, 9, 4, "орiєнтованi сторони процесу навчання i виховання."_cp},
-    {3, 10, 0, -1, ""_cp},
-    {3, 11, 0, 0, "3. ... вiдрiзняється вiд методик своєю вiдтворюванiстю,"_cp},
-    {3, 12, 0, 2, "стiйкiстю результатiв вiдсутнiстю багатьох \"якщо\". В нiй бiльш до-"_cp},
-    {3, 13, 0, 2, "мiнує процесуальна кiлькiсна i розрахункова сторони, а змiстовий"_cp},
-    {3, 14, 0, 2, "компонент представлений слабо."_cp},
-    {4, 3, 0, 0, "1. Створити теорiю навчання,спрямовану на розробку методичних прийомiв"_cp},
-    {4, 4, 0, 3, "органiзацiйних форм i методiв навчання, якi оптимiзують процес"_cp},
-    {4, 5, 0, 3, "засвоєння знань, вмiнь, навичок."_cp},
-    {4, 6, 0, -1, ""_cp},
-    {4, 7, 0, 0, "2. Створити теорiю навчання певному предмету, розробити методичнi"_cp},
-    {4, 8, 0, 3, "прийоми, органiзацiйнi форми i методи, навчання."_cp},
-    {4, 9, 0, -1, ""_cp},
-    {4, 10, 0, 0, "3. Поетапно реалiзувати iдеальний процес навчання в конкретних"_cp},
-    {4, 11, 0, 3, "умовах педагогiчної практики, який гарантував би досягнення"_cp},
-    {4, 12, 0, 3, "очiкуваних результатiв."_cp},
-    {5, 3, 0, 0, "1.Описання процесу навчання i умов його реалiзацiї."_cp},
-    {5, 4, 0, 2, "Розробка бiльш досконалої органiзацiї процесу навчання, нових"_cp},
-    {5, 5, 0, 2, "навчаючих систем, методик, технологiй."_cp},
-    {5, 6, 0, 0, "2.Виявлення доцiльностi застосування тих чи iнших методiв викладання"_cp},
-    {5, 7, 0, 2, "для досягнення освiтнiх цiлей. Виявлення критерiїв застосування"_cp},
-    {5, 8, 0, 2, "тої чи iншої педагогiчної технологiї для ефективної органiзацiї"_cp},
-    {5, 9, 0, 2, "навчання."_cp},
-    {5, 10, 0, 0, "3.Перетворення розроблених в дидактицi законiв i принципiв в ефективнi"_cp},
-    {5, 11, 0, 2, "методи викладання та учiння в конкретних умовах. Створення всiх"_cp},
-    {5, 12, 0, 2, "необхiдних умов для найкращого застосування розроблених методiв,"_cp},
-    {5, 13, 0, 2, "прийомiв i способiв навчання в певних формах при вiдповiдних технiч-"_cp},
-    {5, 14, 0, 2, "них засобах."_cp},
-    {6, 3, 0, 1, "1. Що, для чого i як вчити? Якi методологiчнi основи використати для"_cp},
-    {6, 4, 0, 4, "розробки змiсту освiти i органiзацiї процесу навчання?"_cp},
-    {6, 5, 0, -1, ""_cp},
-    {6, 6, 0, 1, "2. Що, для чого i як вчити при органiзацiї викладання"_cp},
-    {6, 7, 0, 4, "конкретного предмету?"_cp},
-    {6, 8, 0, -1, ""_cp},
-    {6, 9, 0, 1, "3. Як вчити результативно, ефективно, в конкретних педагогiчних"_cp},
-    {6, 10, 0, 4, "умовах?"_cp},
-    {7, 3, 0, 1, "1. Очiкований результат"_cp},
-    {7, 4, 0, -1, ""_cp},
-    {7, 5, 0, 1, "2. Очiкуваний результат, нестiйкий, приблизний."_cp},
-    {7, 6, 0, 4, "Виникає при узагальненнi досвiду чи винайденнi нового способу"_cp},
-    {7, 7, 0, 4, "представлення знань."_cp},
-    {7, 8, 0, -1, ""_cp},
-    {7, 9, 0, 1, "3. Результат заданий на початку, стiйкий."_cp},
-    {7, 10, 0, 4, "Технологiя проектується, виходячи з конкретних умов i"_cp},
-    {7, 11, 0, 4, "орiєнтована на заданий, а не очiкуваний результат (впевненiсть"_cp},
-    {7, 12, 0, 4, "у досягненнi результату)."_cp},
+// The hash of the shown lines of records 1 to 21.
+constexpr std::uint32_t kShownLinesHash[] = {
+    0x259bebe2u, 0xecef1a31u, 0xd6b88f05u, 0x003744dau, 0xa6663a6du, 0xa239f6e8u,
+    0x28f890ceu, 0x85b0715bu, 0x9a0ab3f2u, 0x293ee98fu, 0x799054c4u, 0xfcd0971eu,
+    0xebc3f1beu, 0xf3cf84a1u, 0x0595a947u, 0x97548b29u, 0x30fa7a0au, 0x37c7e430u,
+    0xed861bf1u, 0xd8049678u, 0x444c25a2u,
 };
 
 struct ExpectedPosition {
@@ -281,17 +217,7 @@ struct ShownRow {
   int row = 0;
   int leading = -1;
   std::string text;
-  bool operator==(const ShownRow&) const = default;
 };
-
-void PrintTo(const ShownRow& r, std::ostream* os) {
-  *os << "row " << r.row;
-  if (r.leading < 0) {
-    *os << " blank";
-  } else {
-    *os << ", " << r.leading << " blanks, \"" << Readable(r.text) << '"';
-  }
-}
 
 class OptionsBox {
  public:
@@ -404,7 +330,6 @@ TEST(PedagogyBank, RecordsCarryTheirNotionHeadingTextAndCorrectOption) {
     const CategoryQuestionRecord& record = Record(want.number);
     EXPECT_EQ(record.notion, want.notion);
     EXPECT_EQ(record.heading_text, want.short_heading ? kShortHeadingText : kLongHeadingText);
-    EXPECT_EQ(Readable(record.text), Readable(want.text));
     EXPECT_EQ(LeadingBlanks(record.text), want.leading_blanks);
     EXPECT_EQ(record.correct, want.correct);
     EXPECT_EQ(record.correct, NotionNumber(record.notion));
@@ -488,15 +413,15 @@ TEST(PedagogyBank, OptionPiecesHaveTheirLengthLeadingBlanksAndLineEnd) {
   }
 }
 
-TEST(PedagogyBank, OptionPiecesProduceTheRowsShown) {
+TEST(PedagogyBank, ShownLinesMatchTheirHashes) {
+  static_assert(std::size(kShownLinesHash) == kQuestionCount);
   for (int n = 1; n <= kQuestionCount; ++n) {
-    std::vector<ShownRow> want;
-    for (const ExpectedRow& row : kExpectedRows) {
-      if (row.triple == TripleOf(n) && (row.record == 0 || row.record == n)) {
-        want.push_back({row.row, row.leading, std::string(row.text)});
-      }
+    const CategoryQuestionRecord& record = Record(n);
+    std::vector<std::string> lines{std::string(record.text)};
+    for (const ShownRow& row : Written(record).Shown()) {
+      lines.push_back(row.leading < 0 ? "" : std::string(static_cast<std::size_t>(row.leading), ' ') + row.text);
     }
-    EXPECT_EQ(Written(Record(n)).Shown(), want) << "record " << n;
+    EXPECT_EQ(Fnv1a(lines), kShownLinesHash[n - 1]) << "record " << n;
   }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "testing/process.h"
 
 namespace {
 
@@ -31,13 +33,6 @@ struct Outcome {
 constexpr int kCapture = -2;  // a pipe read back into Outcome::out
 constexpr int kClosed = -1;   // closed
 
-void ReadAll(int fd, std::string& into) {
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<std::size_t>(n));
-  close(fd);
-}
-
 // Runs `program` with the given environment settings (the UROK_ ones not
 // given are removed), `stdin_fd` as its standard input (kClosed: closed) and
 // its standard output as `stdout_fd` says. A program still running after a
@@ -45,55 +40,18 @@ void ReadAll(int fd, std::string& into) {
 // with the process id while it runs.
 Outcome RunProgramFile(const char* program, const std::vector<std::pair<std::string, std::string>>& env, int stdin_fd,
                        int stdout_fd = kCapture, const std::function<void(pid_t)>& started = {}) {
-  int out_pipe[2];
-  int err_pipe[2];
-  EXPECT_EQ(pipe(out_pipe), 0);
-  EXPECT_EQ(pipe(err_pipe), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (const char* name : {"UROK_GRAPHICS", "UROK_SHOTS", "UROK_TEXT", "UROK_FAST", "DISPLAY", "WAYLAND_DISPLAY"}) {
-      unsetenv(name);
-    }
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    if (stdin_fd == kClosed) {
-      close(STDIN_FILENO);
-    } else {
-      dup2(stdin_fd, STDIN_FILENO);
-    }
-    if (stdout_fd == kCapture) {
-      dup2(out_pipe[1], STDOUT_FILENO);
-    } else if (stdout_fd == kClosed) {
-      close(STDOUT_FILENO);
-    } else {
-      dup2(stdout_fd, STDOUT_FILENO);
-    }
-    dup2(err_pipe[1], STDERR_FILENO);
-    for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
+  using namespace urok::testing;
+  ProcessSpec spec{.program = program,
+                   .in = stdin_fd == kClosed ? ClosedStream() : FdStream(stdin_fd),
+                   .out = stdout_fd == kCapture ? PipeStream() : stdout_fd == kClosed ? ClosedStream() : FdStream(stdout_fd),
+                   .timeout = std::chrono::seconds(30),
+                   .started = started};
+  for (const char* name : {"UROK_GRAPHICS", "UROK_SHOTS", "UROK_TEXT", "UROK_FAST", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    spec.env.emplace_back(name, std::nullopt);
   }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (started) started(pid);
-  Outcome outcome;
-  int status = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      close(out_pipe[0]);
-      close(err_pipe[0]);
-      return outcome;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  outcome.finished = true;
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  ReadAll(out_pipe[0], outcome.out);
-  ReadAll(err_pipe[0], outcome.err);
-  return outcome;
+  for (const auto& [name, value] : env) spec.env.emplace_back(name, value);
+  const ProcessResult r = RunProcess(spec);
+  return {.finished = r.finished, .exit_code = r.exit_code, .signal = r.signal, .out = r.out, .err = r.err};
 }
 
 // True once the process catches `signo` (its handler is installed).

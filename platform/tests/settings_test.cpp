@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp.h"
+
 namespace urok {
 namespace {
 
@@ -101,13 +103,8 @@ TEST(Settings, MessagesShowNoControlBytes) {
 
 class ShotsFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/urok_settings_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::string root_;
+  urok::testing::TempDir temp_{"urok_settings_test"};
+  std::string root_ = temp_.path();
 };
 
 TEST_F(ShotsFolder, IsCreatedWhenMissing) {

@@ -2,22 +2,16 @@
 // standard input, the last screen on standard output. Whatever comes in, a
 // program ends by itself with 0 (finished), 2 (input ended while it waited) or
 // 255 (Ctrl-C typed), and prints a clean 25-line screen.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "codepage/cp866.h"
 #include "testing/printed_screen.h"
+#include "testing/process.h"
 
 namespace {
 
@@ -37,71 +31,16 @@ struct Outcome {
   std::string out;
 };
 
-std::string TempFile(const std::string& contents) {
-  char path[] = "/tmp/urok_process_test_XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return {};
-  std::string_view rest = contents;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string data;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  char chunk[4096];
-  for (ssize_t n; fd >= 0 && (n = ::read(fd, chunk, sizeof chunk)) > 0;) data.append(chunk, static_cast<std::size_t>(n));
-  if (fd >= 0) ::close(fd);
-  return data;
-}
-
 // Runs a program with `input` as its standard input, on the dump display
 // without delays. A program still running after a generous time counts as hung
 // and is killed.
 Outcome RunProgram(const std::string& program, const std::string& input) {
-  const std::string in_path = TempFile(input);
-  const std::string out_path = TempFile("");
-  const std::string binary = std::string(UROK_BIN_DIR) + "/" + program;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(in_path.c_str(), O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(null, 2);
-    ::setenv("UROK_TEXT", "dump", 1);
-    ::setenv("UROK_FAST", "1", 1);
-    ::setenv("UROK_AUDIO", "off", 1);
-    ::unsetenv("UROK_SHOTS");
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      outcome.hung = true;
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.out = ReadFile(out_path);
-  ::unlink(in_path.c_str());
-  ::unlink(out_path.c_str());
-  return outcome;
+  const urok::testing::ProcessResult r = urok::testing::RunProcess(
+      {.program = std::string(UROK_BIN_DIR) + "/" + program,
+       .env = {{"UROK_TEXT", "dump"}, {"UROK_FAST", "1"}, {"UROK_AUDIO", "off"}, {"UROK_SHOTS", std::nullopt}},
+       .err = urok::testing::NullStream(),
+       .input = input});
+  return {.exit_code = r.exit_code, .signal = r.signal, .hung = r.hung(), .out = r.out};
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

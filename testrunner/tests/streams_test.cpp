@@ -2,21 +2,21 @@
 // closed, full or endless: input that cannot be read is the end of input (exit
 // 2), output that cannot be written is reported (exit 74), and a line of any
 // length is read with memory that does not grow with it.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "testing/process.h"
 
 namespace {
 
@@ -34,14 +34,11 @@ constexpr bool kSanitized = false;
 
 std::string Binary(const char* program) { return std::string(UROK_BIN_DIR) + "/" + program; }
 
-// What a standard stream of the child is.
-struct Stream {
-  enum Kind { kClosed, kFile, kPipe } kind;
-  std::string path;  // kFile: opened for reading (fd 0) or writing
-};
-const Stream kClosed{Stream::kClosed, {}};
-Stream File(std::string path) { return {Stream::kFile, std::move(path)}; }
-const Stream kPipe{Stream::kPipe, {}};
+using urok::testing::ChildStream;
+using Stream = ChildStream;
+const Stream kClosed = urok::testing::ClosedStream();
+Stream File(std::string path) { return urok::testing::FileStream(std::move(path)); }
+const Stream kPipe = urok::testing::PipeStream();
 
 struct Outcome {
   int exit_code = -1;
@@ -65,99 +62,27 @@ struct RunSpec {
   rlim_t address_space = 0;     // a cap on the child's memory, 0 for none
 };
 
-void ReadAll(int fd, std::string& into) {
-  char chunk[65536];
-  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) into.append(chunk, static_cast<std::size_t>(n));
-}
-
-// Starts the program, feeds its input from a thread, collects its output and
-// standard error, and waits for its end; one still running after a generous
-// time counts as hung and is killed.
+// Starts the program on the headless display, feeds its input, collects its
+// output and standard error, and waits for its end; one still running after a
+// generous time counts as hung and is killed.
 Outcome Start(const RunSpec& run) {
   ::signal(SIGPIPE, SIG_IGN);  // the program may end before it read all its input
-  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2];
-  if (run.in.kind == Stream::kPipe) {
-    EXPECT_EQ(::pipe2(in_pipe, O_CLOEXEC), 0);
-  }
-  if (run.out.kind == Stream::kPipe) {
-    EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
-  }
-  EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
-  const std::string binary = Binary(run.program);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("UROK_TEXT", "dump", 1);
-    ::setenv("UROK_FAST", "1", 1);
-    ::setenv("UROK_AUDIO", "off", 1);
-    ::setenv("UROK_GRAPHICS", "png", 1);
-    ::unsetenv("UROK_SHOTS");
-    for (const auto& [name, value] : run.env) ::setenv(name, value, 1);
-    const auto place = [](const Stream& s, int pipe_end, int fd) {
-      if (s.kind == Stream::kClosed) {
-        ::close(fd);
-      } else if (s.kind == Stream::kPipe) {
-        ::dup2(pipe_end, fd);
-      } else {
-        const int file = ::open(s.path.c_str(), fd == 0 ? O_RDONLY : O_WRONLY);
-        ::dup2(file, fd);
-        ::close(file);
-      }
-    };
-    place(run.in, in_pipe[0], 0);
-    place(run.out, out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    if (run.address_space != 0) {
-      const rlimit limit{run.address_space, run.address_space};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  if (in_pipe[0] >= 0) ::close(in_pipe[0]);
-  if (out_pipe[1] >= 0) ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  std::thread feeder([fd = in_pipe[1], &run] {
-    if (fd < 0) return;
-    const auto write_all = [fd](std::string_view rest) {
-      while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n <= 0) return false;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-      }
-      return true;
-    };
-    bool open = true;
-    for (std::size_t i = 0; open && i < run.repeat; ++i) open = write_all(run.piece);
-    if (open) write_all(run.input);
-    ::close(fd);
-  });
-  Outcome outcome;
-  std::thread out_reader([&] {
-    if (out_pipe[0] >= 0) ReadAll(out_pipe[0], outcome.out);
-  });
-  std::thread err_reader([&] { ReadAll(err_pipe[0], outcome.err); });
-  int status = 0;
-  rusage usage{};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    if (::wait4(pid, &status, WNOHANG, &usage) == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      outcome.hung = true;
-      ::kill(pid, SIGKILL);
-      ::wait4(pid, &status, 0, &usage);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  feeder.join();
-  out_reader.join();
-  err_reader.join();
-  if (out_pipe[0] >= 0) ::close(out_pipe[0]);
-  ::close(err_pipe[0]);
-  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.peak_rss_kb = usage.ru_maxrss;
-  return outcome;
+  urok::testing::ProcessSpec spec{.program = Binary(run.program),
+                                  .env = {{"UROK_TEXT", "dump"},
+                                          {"UROK_FAST", "1"},
+                                          {"UROK_AUDIO", "off"},
+                                          {"UROK_GRAPHICS", "png"},
+                                          {"UROK_SHOTS", std::nullopt}},
+                                  .in = run.in,
+                                  .out = run.out,
+                                  .input = run.input,
+                                  .piece = run.piece,
+                                  .repeat = run.repeat,
+                                  .address_space = run.address_space};
+  for (const auto& [name, value] : run.env) spec.env.emplace_back(name, value);
+  const urok::testing::ProcessResult r = urok::testing::RunProcess(spec);
+  return {.exit_code = r.exit_code, .signal = r.signal, .hung = r.hung(), .peak_rss_kb = r.peak_rss_kb,
+          .out = r.out, .err = r.err};
 }
 
 // A whole run of infotest_a: surname, title page, 36 answers, the last Enter.

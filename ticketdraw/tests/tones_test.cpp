@@ -1,20 +1,21 @@
 // The title screens' tones as they reach a sound card: the program runs for
 // real (real pauses) with SDL's disk audio driver, and the samples it wrote
 // are cut into tones and silences.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "testing/process.h"
 
 extern char** environ;
 
@@ -72,33 +73,24 @@ TEST(TitleScreenTones, PlayAtTheirTimes) {
   const std::string input = (dir / "input.txt").string();
   std::ofstream(input) << "\n\nIvan\n\n\nN\n";
 
-  std::vector<std::string> env_strings;
+  urok::testing::ProcessSpec spec{.program = UROK_TICKETDRAW_BIN,
+                                  .in = urok::testing::FileStream(input),
+                                  .out = urok::testing::NullStream(),
+                                  .err = urok::testing::FdStream(2),
+                                  .timeout = std::chrono::seconds(110)};
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("UROK_", 0) == 0 || v.rfind("SDL_", 0) == 0) continue;
-    env_strings.push_back(v);
+    if (v.rfind("UROK_", 0) == 0 || v.rfind("SDL_", 0) == 0) spec.env.emplace_back(v.substr(0, v.find('=')), std::nullopt);
   }
-  for (const char* v : {"UROK_TEXT=dump", "UROK_GRAPHICS=png", "UROK_AUDIO=sdl", "SDL_AUDIODRIVER=disk"}) {
-    env_strings.emplace_back(v);
-  }
-  env_strings.push_back("SDL_DISKAUDIOFILE=" + audio);
-  std::vector<char*> env;
-  for (auto& v : env_strings) env.push_back(v.data());
-  env.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = UROK_TICKETDRAW_BIN;
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  spec.env.insert(spec.env.end(), {{"UROK_TEXT", "dump"},
+                                   {"UROK_GRAPHICS", "png"},
+                                   {"UROK_AUDIO", "sdl"},
+                                   {"SDL_AUDIODRIVER", "disk"},
+                                   {"SDL_DISKAUDIOFILE", audio}});
+  const urok::testing::ProcessResult run = urok::testing::RunProcess(spec);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 0);
 
   std::ifstream in(audio, std::ios::binary);
   std::vector<std::int16_t> samples;

@@ -14,6 +14,7 @@
 #include "graphics/frame.h"
 #include "platform/shots.h"
 #include "testing/scripted_device.h"
+#include "testing/temp.h"
 #include "screen/text_screen.h"
 
 namespace urok {
@@ -21,13 +22,8 @@ namespace {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/urok_text_png_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  urok::testing::TempDir temp_{"urok_text_png"};
+  std::string dir_ = temp_.path();
 };
 
 // Reads a PNG as RGB rows; empty when it cannot be read.
