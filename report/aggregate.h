@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 #include <span>
 #include <string>
@@ -84,8 +85,22 @@ class ReportBuilder {
     int attempts = 0;
     int interrupted = 0;
   };
+  // Orders (program, surname key, n) whether its texts are held as strings
+  // or looked up as views, so that a lookup builds no strings.
+  struct RowKeyLess {
+    using is_transparent = void;
+    using View = std::tuple<std::string_view, std::string_view, std::size_t>;
+    template <typename Key>
+    static View AsView(const Key& k) {
+      return View(std::get<0>(k), std::get<1>(k), std::get<2>(k));
+    }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return AsView(a) < AsView(b);
+    }
+  };
   Filter filter_;
-  std::map<std::tuple<std::string, std::string, std::size_t>, Row, std::less<>> rows_;
+  std::map<std::tuple<std::string, std::string, std::size_t>, Row, RowKeyLess> rows_;
   // Runs without a surname are rows of their own that no later record
   // changes: kept without their answers, which are counted here at once.
   std::vector<std::pair<std::size_t, Row>> own_rows_;

@@ -1,7 +1,6 @@
 #include "devices/vga_text/text_pixels.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "devices/pixels/frame_pixels.h"
@@ -30,12 +29,15 @@ constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 
 // For each glyph row byte, the mask of its eight pixels in memory order: byte
 // x is 0xFF where pixel x (bit 7 - x, the leftmost in the top bit) is set.
+// Byte x of a 64-bit word is at address x on the machines this runs on (x86,
+// ARM, WebAssembly).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "glyph masks are laid out for little-endian memory");
 constexpr std::array<std::uint64_t, 256> GlyphMasks() {
   std::array<std::uint64_t, 256> masks{};
   for (unsigned bits = 0; bits < 256; ++bits) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (unsigned x = 0; x < 8; ++x) bytes[x] = ((bits >> (7 - x)) & 1) ? 0xFF : 0x00;
-    masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+    for (unsigned x = 0; x < 8; ++x) {
+      if ((bits >> (7 - x)) & 1) masks[bits] |= std::uint64_t{0xFF} << (8 * x);
+    }
   }
   return masks;
 }
