@@ -10,7 +10,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DUROK_FUZZ=ON -DUROK_SANITIZE=ON -DUROK_BENCH=OFF -DUROK_DIRS="platform;codepage;journal;screen;devices/terminal;devices/dump;testing;editions;pedtest;report" >/dev/null
+  -DUROK_FUZZ=ON -DUROK_SANITIZE=ON -DUROK_BENCH=OFF -DUROK_DIRS="platform;codepage;journal;screen;devices/keys;devices/terminal;devices/dump;testing;editions;pedtest;report" >/dev/null
 cmake --build "$build" --target text_fuzz journal_fuzz -j2
 corpus="$build/corpus/text"
 mkdir -p "$corpus"
