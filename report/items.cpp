@@ -70,39 +70,14 @@ std::optional<double> Pearson(std::span<const double> x, std::span<const double>
 }
 
 TestStats SummariseTest(const std::vector<std::vector<int>>& item_scores, std::span<const double> facility) {
-  TestStats t;
-  t.attempts = static_cast<int>(item_scores.size());
-  t.items = static_cast<int>(facility.size());
-  if (t.attempts == 0) {
-    t.no_kr20 = "немає спроб";
-    return t;
-  }
-  std::vector<double> totals;
+  std::int64_t total = 0, total_squares = 0;
   for (const auto& row : item_scores) {
-    int total = 0;
-    for (const int s : row) total += s;
-    totals.push_back(total);
+    std::int64_t score = 0;
+    for (const int s : row) score += s;
+    total += score;
+    total_squares += score * score;
   }
-  for (const double v : totals) t.mean += v;
-  t.mean /= static_cast<double>(totals.size());
-  double variance = 0;
-  for (const double v : totals) variance += (v - t.mean) * (v - t.mean);
-  variance /= static_cast<double>(totals.size());
-  t.sd = std::sqrt(variance);
-  if (t.items < 2) {
-    t.no_kr20 = "менше двох запитань";
-  } else if (variance < kNoVariance) {
-    t.no_kr20 = "усі учні мають однаковий бал: немає розкиду";
-  } else {
-    double pq = 0;
-    for (const double p : facility) pq += p * (1 - p);
-    const double k = t.items;
-    t.kr20 = k / (k - 1) * (1 - pq / variance);
-    // A negative KR-20 (items that pull against each other) is taken as 0
-    // for the SEM, which is then the whole spread and never more.
-    t.sem = t.sd * std::sqrt(1 - std::clamp(*t.kr20, 0.0, 1.0));
-  }
-  return t;
+  return SummariseTotals(static_cast<std::int64_t>(item_scores.size()), total, total_squares, facility);
 }
 
 std::size_t ItemAnalyser::Intern(Program& program, std::string_view key, const std::string& id) {

@@ -15,11 +15,11 @@ extern char** environ;
 namespace urok::testing {
 namespace {
 
-// The test's environment with the spec's settings applied, as NAME=VALUE.
-std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
+// The test's environment with the given settings applied, as NAME=VALUE.
+std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  for (const auto& [name, value] : spec.env) {
+  for (const auto& [name, value] : options.env) {
     const std::string prefix = name + "=";
     std::erase_if(env, [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
     if (value) env.push_back(prefix + *value);
@@ -67,10 +67,10 @@ void Place(const ChildStream& stream, int pipe_end, int target) {
   }
 }
 
-// Writes the spec's input piece by piece as the pipe takes it.
+// Writes the given input piece by piece as the pipe takes it.
 class Feeder {
  public:
-  explicit Feeder(const ProcessSpec& spec) : spec_(spec) { Advance(); }
+  explicit Feeder(const ProcessOptions& options) : options_(options) { Advance(); }
 
   bool done() const { return done_; }
 
@@ -90,19 +90,19 @@ class Feeder {
  private:
   void Advance() {
     while (rest_.empty() && !done_) {
-      if (pieces_written_ < spec_.repeat) {
+      if (pieces_written_ < options_.repeat) {
         ++pieces_written_;
-        rest_ = spec_.piece;
+        rest_ = options_.piece;
       } else if (!input_taken_) {
         input_taken_ = true;
-        rest_ = spec_.input;
+        rest_ = options_.input;
       } else {
         done_ = true;
       }
     }
   }
 
-  const ProcessSpec& spec_;
+  const ProcessOptions& options_;
   std::string_view rest_;
   std::size_t pieces_written_ = 0;
   bool input_taken_ = false;
@@ -127,7 +127,7 @@ void ReadSome(int& fd, std::string& into) {
 
 }  // namespace
 
-ProcessResult RunProcess(const ProcessSpec& spec) {
+ProcessResult RunProcess(const ProcessOptions& options) {
   ProcessResult result;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -135,9 +135,9 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   ::sigaction(SIGPIPE, &ignore, &before);
 
   int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-  const bool pipe_in = spec.in.kind == ChildStream::kPipe;
-  const bool pipe_out = spec.out.kind == ChildStream::kPipe;
-  const bool pipe_err = !spec.err_to_out && spec.err.kind == ChildStream::kPipe;
+  const bool pipe_in = options.in.kind == ChildStream::kPipe;
+  const bool pipe_out = options.out.kind == ChildStream::kPipe;
+  const bool pipe_err = !options.err_to_out && options.err.kind == ChildStream::kPipe;
   if ((pipe_in && ::pipe2(in_pipe, O_CLOEXEC) != 0) || (pipe_out && ::pipe2(out_pipe, O_CLOEXEC) != 0) ||
       (pipe_err && ::pipe2(err_pipe, O_CLOEXEC) != 0)) {
     for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1]}) CloseIfOpen(*fd);
@@ -145,27 +145,27 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
     return result;
   }
 
-  std::vector<std::string> arg_strings{spec.program};
-  arg_strings.insert(arg_strings.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> arg_strings{options.program};
+  arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv = Pointers(arg_strings);
-  std::vector<std::string> env_strings = ChildEnvironment(spec);
+  std::vector<std::string> env_strings = ChildEnvironment(options);
   std::vector<char*> envp = Pointers(env_strings);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::sigaction(SIGPIPE, &before, nullptr);
-    Place(spec.in, in_pipe[0], 0);
-    Place(spec.out, out_pipe[1], 1);
-    if (spec.err_to_out) {
+    Place(options.in, in_pipe[0], 0);
+    Place(options.out, out_pipe[1], 1);
+    if (options.err_to_out) {
       ::dup2(1, 2);
     } else {
-      Place(spec.err, err_pipe[1], 2);
+      Place(options.err, err_pipe[1], 2);
     }
-    if (spec.address_space != 0) {
-      const rlimit limit{spec.address_space, spec.address_space};
+    if (options.address_space != 0) {
+      const rlimit limit{options.address_space, options.address_space};
       ::setrlimit(RLIMIT_AS, &limit);
     }
-    ::execve(spec.program.c_str(), argv.data(), envp.data());
+    ::execve(options.program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   CloseIfOpen(in_pipe[0]);
@@ -176,19 +176,19 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
     ::sigaction(SIGPIPE, &before, nullptr);
     return result;
   }
-  if (spec.started) spec.started(pid);
+  if (options.started) options.started(pid);
 
   int in_fd = in_pipe[1], out_fd = out_pipe[0], err_fd = err_pipe[0];
   for (const int fd : {in_fd, out_fd, err_fd}) {
     if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  Feeder feeder(spec);
+  Feeder feeder(options);
   if (in_fd >= 0 && feeder.done()) CloseIfOpen(in_fd);
 
   int status = 0;
   rusage usage{};
   bool exited = false;
-  const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   for (;;) {
     if (!exited && ::wait4(pid, &status, WNOHANG, &usage) == pid) {
       exited = true;

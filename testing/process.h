@@ -20,7 +20,7 @@ namespace urok::testing {
 // What one standard stream of the child is.
 struct ChildStream {
   enum Kind {
-    kPipe,    // standard input: fed from ProcessSpec::input; output: collected
+    kPipe,    // standard input: fed from ProcessOptions::input; output: collected
     kClosed,  // closed in the child
     kNull,    // /dev/null
     kFile,    // `path`, opened read-only (standard input) or write-only; not created
@@ -41,7 +41,7 @@ inline ChildStream NullStream() { return ChildStream(ChildStream::kNull); }
 inline ChildStream FileStream(std::string path) { return ChildStream(ChildStream::kFile, std::move(path)); }
 inline ChildStream FdStream(int fd) { return ChildStream(ChildStream::kFd, {}, fd); }
 
-struct ProcessSpec {
+struct ProcessOptions {
   std::string program;             // the file run; also its argv[0]
   std::vector<std::string> args{};  // after argv[0]
   // Applied in order over the test's environment; no value removes the name.
@@ -75,6 +75,6 @@ struct ProcessResult {
 // end. SIGPIPE is ignored in the parent while it feeds the input (the child
 // may end before reading it all); the child starts with the disposition the
 // parent had before the call.
-ProcessResult RunProcess(const ProcessSpec& spec);
+ProcessResult RunProcess(const ProcessOptions& options);
 
 }  // namespace urok::testing

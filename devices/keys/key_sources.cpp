@@ -9,24 +9,29 @@
 #include "screen/keys.h"
 
 namespace urok {
+namespace {
+
+// Reads what `fd` holds into `buffer`: the number of bytes read, or 0 with
+// `ended` set when nothing more will come (the end, a failure, or POLLNVAL:
+// the descriptor is not open any more).
+std::size_t ReadSome(int fd, short revents, char* buffer, std::size_t size, bool& ended) {
+  if (revents & POLLNVAL) {
+    ended = true;
+    return 0;
+  }
+  const ssize_t n = ::read(fd, buffer, size);
+  if (n > 0) return static_cast<std::size_t>(n);
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
+  return 0;
+}
+
+}  // namespace
 
 void KeyPipe::Read(short revents, std::int64_t /*now_ms*/, std::vector<int>& keys) {
-  // POLLNVAL: the descriptor is not open (any more); nothing will come.
-  if (revents & POLLNVAL) {
-    ended_ = true;
-    return;
-  }
   char chunk[4096];
-  const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-  if (n < 0) {
-    if (errno != EINTR && errno != EAGAIN) ended_ = true;
-    return;
-  }
-  if (n == 0) {
-    ended_ = true;
-    return;
-  }
-  decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(n)), keys);
+  const std::size_t n = ReadSome(fd_, revents, chunk, sizeof chunk, ended_);
+  if (n == 0) return;
+  decoder_.Feed(std::string_view(chunk, n), keys);
   decoder_.Flush(keys);
 }
 
@@ -36,21 +41,9 @@ LineEnds::LineEnds(int fd) : fd_(fd) {
 }
 
 void LineEnds::Read(short revents, std::int64_t /*now_ms*/, std::vector<int>& keys) {
-  if (revents & POLLNVAL) {
-    ended_ = true;
-    return;
-  }
   char buffer[256];
-  const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-  if (n < 0) {
-    if (errno != EINTR && errno != EAGAIN) ended_ = true;
-    return;
-  }
-  if (n == 0) {
-    ended_ = true;
-    return;
-  }
-  for (ssize_t i = 0; i < n; ++i) {
+  const std::size_t n = ReadSome(fd_, revents, buffer, sizeof buffer, ended_);
+  for (std::size_t i = 0; i < n; ++i) {
     if (buffer[i] == '\n') keys.push_back(key::kEnter);
   }
 }

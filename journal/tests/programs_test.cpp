@@ -51,7 +51,7 @@ using Env = std::map<std::string, std::string>;
 // Runs a program with `input` on standard input. The environment is the
 // test's own with UROK_RESULTS and the state folder taken from `env` only.
 Outcome RunProgram(const std::string& program, const std::string& input, const Env& env, bool join_err = false) {
-  urok::testing::ProcessSpec spec{.program = std::string(UROK_BIN_DIR) + "/" + program,
+  urok::testing::ProcessOptions options{.program = std::string(UROK_BIN_DIR) + "/" + program,
                                   .env = {{"UROK_RESULTS", std::nullopt},
                                           {"UROK_SHOTS", std::nullopt},
                                           {"UROK_TEXT", "dump"},
@@ -60,8 +60,8 @@ Outcome RunProgram(const std::string& program, const std::string& input, const E
                                           {"UROK_GRAPHICS", "png"}},
                                   .err_to_out = join_err,
                                   .input = input};
-  for (const auto& [name, value] : env) spec.env.emplace_back(name, value);
-  const urok::testing::ProcessResult r = urok::testing::RunProcess(spec);
+  for (const auto& [name, value] : env) options.env.emplace_back(name, value);
+  const urok::testing::ProcessResult r = urok::testing::RunProcess(options);
   return {.exit_code = r.exit_code, .out = r.out, .err = r.err};
 }
 

@@ -41,16 +41,16 @@ constexpr int kClosed = -1;   // closed
 Outcome RunProgramFile(const char* program, const std::vector<std::pair<std::string, std::string>>& env, int stdin_fd,
                        int stdout_fd = kCapture, const std::function<void(pid_t)>& started = {}) {
   using namespace urok::testing;
-  ProcessSpec spec{.program = program,
+  ProcessOptions options{.program = program,
                    .in = stdin_fd == kClosed ? ClosedStream() : FdStream(stdin_fd),
                    .out = stdout_fd == kCapture ? PipeStream() : stdout_fd == kClosed ? ClosedStream() : FdStream(stdout_fd),
                    .timeout = std::chrono::seconds(30),
                    .started = started};
   for (const char* name : {"UROK_GRAPHICS", "UROK_SHOTS", "UROK_TEXT", "UROK_FAST", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    spec.env.emplace_back(name, std::nullopt);
+    options.env.emplace_back(name, std::nullopt);
   }
-  for (const auto& [name, value] : env) spec.env.emplace_back(name, value);
-  const ProcessResult r = RunProcess(spec);
+  for (const auto& [name, value] : env) options.env.emplace_back(name, value);
+  const ProcessResult r = RunProcess(options);
   return {.finished = r.finished, .exit_code = r.exit_code, .signal = r.signal, .out = r.out, .err = r.err};
 }
 

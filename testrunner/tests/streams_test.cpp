@@ -67,7 +67,7 @@ struct RunSpec {
 // generous time counts as hung and is killed.
 Outcome Start(const RunSpec& run) {
   ::signal(SIGPIPE, SIG_IGN);  // the program may end before it read all its input
-  urok::testing::ProcessSpec spec{.program = Binary(run.program),
+  urok::testing::ProcessOptions options{.program = Binary(run.program),
                                   .env = {{"UROK_TEXT", "dump"},
                                           {"UROK_FAST", "1"},
                                           {"UROK_AUDIO", "off"},
@@ -79,8 +79,8 @@ Outcome Start(const RunSpec& run) {
                                   .piece = run.piece,
                                   .repeat = run.repeat,
                                   .address_space = run.address_space};
-  for (const auto& [name, value] : run.env) spec.env.emplace_back(name, value);
-  const urok::testing::ProcessResult r = urok::testing::RunProcess(spec);
+  for (const auto& [name, value] : run.env) options.env.emplace_back(name, value);
+  const urok::testing::ProcessResult r = urok::testing::RunProcess(options);
   return {.exit_code = r.exit_code, .signal = r.signal, .hung = r.hung(), .peak_rss_kb = r.peak_rss_kb,
           .out = r.out, .err = r.err};
 }

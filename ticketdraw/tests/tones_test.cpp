@@ -73,21 +73,21 @@ TEST(TitleScreenTones, PlayAtTheirTimes) {
   const std::string input = (dir / "input.txt").string();
   std::ofstream(input) << "\n\nIvan\n\n\nN\n";
 
-  urok::testing::ProcessSpec spec{.program = UROK_TICKETDRAW_BIN,
+  urok::testing::ProcessOptions options{.program = UROK_TICKETDRAW_BIN,
                                   .in = urok::testing::FileStream(input),
                                   .out = urok::testing::NullStream(),
                                   .err = urok::testing::FdStream(2),
                                   .timeout = std::chrono::seconds(110)};
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("UROK_", 0) == 0 || v.rfind("SDL_", 0) == 0) spec.env.emplace_back(v.substr(0, v.find('=')), std::nullopt);
+    if (v.rfind("UROK_", 0) == 0 || v.rfind("SDL_", 0) == 0) options.env.emplace_back(v.substr(0, v.find('=')), std::nullopt);
   }
-  spec.env.insert(spec.env.end(), {{"UROK_TEXT", "dump"},
+  options.env.insert(options.env.end(), {{"UROK_TEXT", "dump"},
                                    {"UROK_GRAPHICS", "png"},
                                    {"UROK_AUDIO", "sdl"},
                                    {"SDL_AUDIODRIVER", "disk"},
                                    {"SDL_DISKAUDIOFILE", audio}});
-  const urok::testing::ProcessResult run = urok::testing::RunProcess(spec);
+  const urok::testing::ProcessResult run = urok::testing::RunProcess(options);
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 0);
