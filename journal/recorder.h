@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "journal/attempt_events.h"
 #include "journal/journal.h"
 #include "journal/record.h"
 
@@ -18,18 +19,23 @@ namespace urok::journal {
 class Recorder {
  public:
   Recorder();  // records nothing
-  explicit Recorder(std::unique_ptr<Journal> journal);
+  // Writes each attempt to `journal` once it ends, and tells `events` of it
+  // as it goes; either may be null.
+  explicit Recorder(std::unique_ptr<Journal> journal, std::unique_ptr<AttemptEvents> events = nullptr);
   ~Recorder();
   Recorder(Recorder&&) noexcept;
   Recorder& operator=(Recorder&&) noexcept;
 
-  bool enabled() const { return journal_ != nullptr; }
+  bool enabled() const { return journal_ != nullptr || events_ != nullptr; }
 
   // Opens an attempt with program, school year and surname filled in. Returns
   // the record to keep current, or nullptr when nothing is recorded.
   Record* BeginAttempt(const Record& start);
   // The open attempt's record, or nullptr.
   Record* attempt() { return attempt_ ? &*attempt_ : nullptr; }
+  // The open attempt's question `question` (1 for the first) took `word`
+  // (UTF-8); the record itself is kept current by the caller.
+  void Answered(int question, std::string_view id, std::string_view word);
   // Writes the open attempt as completed and closes it.
   void CompleteAttempt();
   // Writes the open attempt, if any, as interrupted and closes it. An attempt
@@ -45,6 +51,7 @@ class Recorder {
   void Stamp(Record& record) const;
 
   std::unique_ptr<Journal> journal_;
+  std::unique_ptr<AttemptEvents> events_;
   std::optional<Record> attempt_;
   std::string host_;
 };

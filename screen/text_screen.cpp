@@ -255,7 +255,9 @@ void TextScreen::ReadLine() {
   pos_ = 0;
 }
 
-WholeNumber TextScreen::ReadWhole() {
+WholeNumber TextScreen::ReadWhole() { return ParseWholeNumber(ReadWord()); }
+
+std::string TextScreen::ReadWord() {
   for (;;) {
     if (LineEmpty()) ReadLine();
     if (static_cast<std::uint8_t>(pending_[pos_]) > ' ') break;
@@ -267,7 +269,7 @@ WholeNumber TextScreen::ReadWhole() {
          static_cast<std::uint8_t>(pending_[pos_]) > ' ') {
     ++pos_;
   }
-  return ParseWholeNumber(std::string_view(pending_).substr(start, pos_ - start));
+  return pending_.substr(start, pos_ - start);
 }
 
 std::string TextScreen::ReadText(std::size_t max_length) {

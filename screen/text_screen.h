@@ -68,6 +68,7 @@ class TextScreen {
 
   // Input from the typed lines.
   WholeNumber ReadWhole();                      // one word as a whole number
+  std::string ReadWord();                       // that word as typed (32 at most)
   std::string ReadText(std::size_t max_length); // up to the line end, at most max
   char ReadChar();                              // the line end gives 13, then 10
   void ReadLn();                                // discards the rest of the line

@@ -42,25 +42,43 @@ AttemptEntry::AttemptEntry(journal::Recorder* journal, const CategoryEdition& ed
   if (record_) Update(state, state.question_counter);
 }
 
-void AttemptEntry::Update(const TestState& state, int asked) {
-  journal::Record& r = *record_;
+void FillCounts(journal::Record& r, const Edition& edition, const TestState& state, int asked) {
   r.asked = std::to_string(asked);
   const bool any = asked > 0;
-  if (edition_) {
-    r.correct = Count(state.correct_answers);
-    r.percent = any ? Percent(state.correct_answers / asked * 100) : "";
-    const int mark = MarkOf(edition_->grades, state.correct_answers);
-    r.mark = any && mark >= 0 ? std::to_string(mark) : "";
-    return;
-  }
+  r.correct = Count(state.correct_answers);
+  r.percent = any ? Percent(state.correct_answers / asked * 100) : "";
+  const int mark = MarkOf(edition.grades, state.correct_answers);
+  r.mark = any && mark >= 0 ? std::to_string(mark) : "";
+}
+
+void FillCounts(journal::Record& r, const CategoryEdition& edition, const TestState& state, int asked) {
+  r.asked = std::to_string(asked);
+  const bool any = asked > 0;
   const auto& counters = state.notion_counters;
   // Added in the order the result screen adds them.
   const double total = counters[0] + counters[1] + counters[2];
   r.correct = Count(total);
-  r.percent = any ? Percent(total / category_->question_total * 100.0) : "";
+  r.percent = any ? Percent(total / edition.question_total * 100.0) : "";
   std::string* notions[] = {&r.didactics, &r.methodology, &r.technology};
   for (std::size_t i = 0; i < counters.size(); ++i) {
-    *notions[i] = any ? Percent(counters[i] / category_->questions_per_notion * 100.0) : "";
+    *notions[i] = any ? Percent(counters[i] / edition.questions_per_notion * 100.0) : "";
+  }
+}
+
+void AddAnswer(std::string& answers, std::string_view id, const WholeNumber& answer, int correct_option) {
+  if (!answers.empty()) answers += ';';
+  answers += id;
+  answers += ':';
+  if (answer.ok) answers += std::to_string(answer.value);
+  answers += ':';
+  answers += answer.value == correct_option ? '1' : '0';
+}
+
+void AttemptEntry::Update(const TestState& state, int asked) {
+  if (edition_) {
+    FillCounts(*record_, *edition_, state, asked);
+  } else {
+    FillCounts(*record_, *category_, state, asked);
   }
 }
 
@@ -70,14 +88,9 @@ void AttemptEntry::Asking(const TestState& state) {
 
 void AttemptEntry::Answered(const TestState& state, std::string_view id, int correct_option) {
   if (!record_) return;
-  std::string& answers = record_->answers;
-  if (!answers.empty()) answers += ';';
-  answers += id;
-  answers += ':';
-  if (state.answer.ok) answers += std::to_string(state.answer.value);
-  answers += ':';
-  answers += state.answer.value == correct_option ? '1' : '0';
+  AddAnswer(record_->answers, id, state.answer, correct_option);
   Update(state, state.question_counter);
+  journal_->Answered(state.question_counter, id, cp866::ToUtf8(state.answer_word));
 }
 
 void AttemptEntry::Complete(TextScreen& screen) {

@@ -5,9 +5,12 @@
 // the counts so far.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "journal/recorder.h"
+#include "screen/number_format.h"
 #include "screen/text_screen.h"
 #include "testrunner/records.h"
 #include "testrunner/test_state.h"
@@ -42,5 +45,15 @@ class AttemptEntry {
 // grade table, which runs from the lowest band (0) to 12; -1 when no band
 // holds the count.
 int MarkOf(std::span<const GradeBand> grades, double correct);
+
+// The counts, percentages and mark of an attempt after `asked` questions, as
+// the result screen would show them then.
+void FillCounts(journal::Record& record, const Edition& edition, const TestState& state, int asked);
+void FillCounts(journal::Record& record, const CategoryEdition& edition, const TestState& state, int asked);
+
+// Adds one answer to an answers column (B10:2:1;B20:3:0;B21::0): the
+// question's id, the number read (empty when the word was none) and 1 when it
+// was the correct option.
+void AddAnswer(std::string& answers, std::string_view id, const WholeNumber& answer, int correct_option);
 
 }  // namespace urok

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "screen/colors.h"
+#include "screen/number_format.h"
 #include "testrunner/screens.h"
 #include "testrunner/texts.h"
 
@@ -75,7 +76,8 @@ void ShowQuestionScreen(TextScreen& screen, TestState& state, const QuestionView
 
   // A word that is not a whole number reads as 0: a wrong answer like any
   // other, with nothing shown.
-  state.answer = screen.ReadWhole();
+  state.answer_word = screen.ReadWord();
+  state.answer = ParseWholeNumber(state.answer_word);
   if (state.answer.value == question.correct) score += 1.0;
 }
 

@@ -22,6 +22,8 @@ struct TestState {
   // The answer the last question screen read (not ok: the word was not a
   // whole number, which scores like any wrong answer).
   WholeNumber answer;
+  // The word that answer was read from, as typed (code page 866).
+  std::string answer_word;
 
   // The category test counts correct answers per notion instead, and adds
   // them up on its result screen.
