@@ -5,7 +5,8 @@
 //
 // The token is in the page's own address (/teacher?token=T). The page sends it
 // as the X-Urok-Token header on its POSTs and as ?token=T on the event stream
-// and on the journal and report links.
+// and on the journal and report links; it takes it out of the address bar and
+// keeps it in the tab's session storage.
 //
 // GET /api/teacher/events?token=T (text/event-stream). Each event is a name
 // and ONE line of JSON. On every (re)connection the first is a snapshot, which
@@ -51,7 +52,29 @@
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
-  const token = params.get('token') || '';
+  // The token leaves the address bar at once (the page is often on a projector)
+  // and stays with this tab, so a reload or the language link still works.
+  const token = params.get('token') || readKept() || '';
+  if (params.has('token') && keep(token)) {
+    params.delete('token');
+    const rest = params.toString();
+    history.replaceState(null, '', location.pathname + (rest ? `?${rest}` : '') + location.hash);
+  }
+  function readKept() {
+    try {
+      return sessionStorage.getItem('urok-lab-token');
+    } catch (e) {
+      return null;  // storage refused: the token is only in the address
+    }
+  }
+  function keep(value) {
+    try {
+      sessionStorage.setItem('urok-lab-token', value);
+      return sessionStorage.getItem('urok-lab-token') === value;
+    } catch (e) {
+      return false;  // no storage: the token stays in the address
+    }
+  }
   const lang = params.get('lang') === 'en' ? 'en' : 'uk';
   const $ = (id) => document.getElementById(id);
 
@@ -64,6 +87,7 @@
       live: "На зв'язку з urok-lab",
       lost: "Зв'язок з urok-lab перервано — перепідключаюся… Дані в таблиці можуть бути застарілими.",
       noToken: 'В адресі сторінки немає токена. Відкрийте адресу вчителя, яку надрукував urok-lab (з ?token=…).',
+      badToken: 'urok-lab не прийняв токен. Відкрийте адресу вчителя, яку urok-lab надрукував цього разу.',
       pauseAll: 'Пауза для всіх',
       resumeAll: 'Продовжити для всіх',
       endSitting: 'Завершити сесію',
@@ -114,6 +138,7 @@
       live: 'Connected to urok-lab',
       lost: 'Lost the connection to urok-lab — reconnecting… The table may be out of date.',
       noToken: "The page's address has no token. Open the teacher's address urok-lab printed (with ?token=…).",
+      badToken: "urok-lab did not accept the token. Open the teacher's address urok-lab printed this time.",
       pauseAll: 'Pause all',
       resumeAll: 'Resume all',
       endSitting: 'End the sitting',
@@ -164,7 +189,7 @@
 
   // What the page knows; window.urokTeacher is there for tests and the curious.
   const state = (window.urokTeacher = {
-    stream: 'connecting',  // connecting | live | lost | no-token
+    stream: 'connecting',  // connecting | live | lost | no-token | bad-token
     paused: false,
     ended: false,
     skew: 0,               // server clock minus this clock, ms
@@ -236,7 +261,7 @@
     state.stream = which;
     const line = $('stream');
     line.dataset.state = which;
-    line.textContent = t({ connecting: 'connecting', live: 'live', lost: 'lost', 'no-token': 'noToken' }[which]);
+    line.textContent = t({ connecting: 'connecting', live: 'live', lost: 'lost', 'no-token': 'noToken', 'bad-token': 'badToken' }[which]);
     document.body.classList.toggle('stale', which === 'lost');
   }
   let messageTimer = 0;
@@ -600,8 +625,20 @@
       if (source.readyState === EventSource.CLOSED) {
         retryTimer = setTimeout(connect, retryDelay);
         retryDelay = Math.min(30000, retryDelay * 2);
+        checkToken(source);
       }
     });
+  }
+  // EventSource does not tell why it was refused; the status of the same
+  // address, read without waiting for its body, does.
+  function checkToken(source) {
+    const stop = new AbortController();
+    fetch(withToken('/api/teacher/events'), { signal: stop.signal, cache: 'no-store' })
+      .then((response) => {
+        stop.abort();
+        if (source === current && (response.status === 401 || response.status === 403)) setStream('bad-token');
+      })
+      .catch(() => {});
   }
 
   // ---- start ----
