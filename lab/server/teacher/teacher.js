@@ -48,7 +48,8 @@
 // Buttons, POST with X-Urok-Token and the body {}: /api/teacher/pause,
 // /api/teacher/resume, /api/teacher/end, /api/teacher/requests/<id>/resume,
 // .../fresh, .../refuse (404: no such request; 409: already decided). The page
-// takes the new state from the event stream, not from the answers.
+// takes the new state from the event stream; a "paused" or "ended" field in
+// the answer to pause, resume or end is taken too, the stream may lag.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -575,11 +576,28 @@
     }
     state.paused = raw.paused === true;
     state.ended = raw.ended === true;
+    // The rows the page has already are kept and redrawn, so a reconnection
+    // does not make the table flicker or lose its scroll.
+    const before = new Map(state.rows);
     state.rows.clear();
     dirtyRows.clear();
-    tbody.replaceChildren();
     arrivals = 0;
-    for (const row of Array.isArray(raw.rows) ? raw.rows : []) if (row && typeof row === 'object') putRow(row);
+    for (const row of Array.isArray(raw.rows) ? raw.rows : []) {
+      if (!row || typeof row !== 'object') continue;
+      const data = cleanRow(row);
+      if (!data.attempt || state.rows.has(data.attempt)) continue;
+      let entry = before.get(data.attempt);
+      before.delete(data.attempt);
+      if (!entry) {
+        entry = { data };
+        makeRow(entry);
+      }
+      entry.data = data;
+      entry.order = arrivals++;
+      state.rows.set(data.attempt, entry);
+      dirtyRows.add(entry);
+    }
+    for (const gone of before.values()) gone.tr.remove();
     state.requests.clear();
     $('requests').replaceChildren();
     for (const request of Array.isArray(raw.requests) ? raw.requests : []) {
