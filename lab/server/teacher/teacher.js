@@ -5,8 +5,8 @@
 //
 // The token is in the page's own address (/teacher?token=T). The page sends it
 // as the X-Urok-Token header on its POSTs and as ?token=T on the event stream
-// and on the journal and report links; it takes it out of the address bar and
-// keeps it in the tab's session storage.
+// and on the journal and report links. The page itself is served only with
+// the token, so it stays in the address (a reload needs it).
 //
 // GET /api/teacher/events?token=T (text/event-stream). Each event is a name
 // and ONE line of JSON. On every (re)connection the first is a snapshot, which
@@ -53,29 +53,7 @@
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
-  // The token leaves the address bar at once (the page is often on a projector)
-  // and stays with this tab, so a reload or the language link still works.
-  const token = params.get('token') || readKept() || '';
-  if (params.has('token') && keep(token)) {
-    params.delete('token');
-    const rest = params.toString();
-    history.replaceState(null, '', location.pathname + (rest ? `?${rest}` : '') + location.hash);
-  }
-  function readKept() {
-    try {
-      return sessionStorage.getItem('urok-lab-token');
-    } catch (e) {
-      return null;  // storage refused: the token is only in the address
-    }
-  }
-  function keep(value) {
-    try {
-      sessionStorage.setItem('urok-lab-token', value);
-      return sessionStorage.getItem('urok-lab-token') === value;
-    } catch (e) {
-      return false;  // no storage: the token stays in the address
-    }
-  }
+  const token = params.get('token') || '';
   const lang = params.get('lang') === 'en' ? 'en' : 'uk';
   const $ = (id) => document.getElementById(id);
 
