@@ -489,11 +489,14 @@
     const id = entry.data.request;
     const result = await post(`/api/teacher/requests/${encodeURIComponent(id)}/${action}`);
     if (result.ok) return;  // the request event takes it off the list
-    if (result.status === 404 || result.status === 409) {
+    if (result.status === 404) {
       if (state.requests.get(id) === entry) putRequest({ ...entry.data, state: 'gone' });
       showMessage(`${t('gone')} ${result.text}`.trim());
       return;
     }
+    // 409: decided already (the stream then takes it away), or this choice no
+    // longer fits (the attempt finished meanwhile): the other buttons remain.
+    if (result.status === 409) showMessage(t('failedStatus', result.status, result.text));
     entry.busy = false;
     setRequestButtons(entry);
   }
