@@ -296,11 +296,16 @@
       tr.appendChild(td);
       cells[name] = td;
     }
-    cells.progress = document.createElement('progress');
+    // A plain bar, not <progress>: thousands of those are slow to lay out.
     cells.count = document.createElement('span');
-    cells.question.append(cells.count, cells.progress);
+    const track = document.createElement('span');
+    track.className = 'track';
+    cells.bar = document.createElement('span');
+    track.appendChild(cells.bar);
+    cells.question.append(cells.count, track);
     entry.tr = tr;
     entry.cells = cells;
+    rowsOnScreen.watch(entry);
   }
   function put(el, text) {
     if (el.textContent !== text) el.textContent = text;
@@ -329,8 +334,9 @@
     put(c.program, programTitle(row.program));
     c.program.title = row.program;
     put(c.count, `${row.question} ${t('of')} ${row.questions}`);
-    c.progress.max = Math.max(1, row.questions);
-    c.progress.value = Math.min(row.question, row.questions);
+    const share = row.questions ? Math.min(1, row.question / row.questions) : 0;
+    const width = `${Math.round(share * 100)}%`;
+    if (c.bar.style.width !== width) c.bar.style.width = width;
     put(c.since, sinceText(entry));
     put(c.connected, row.status === 'open' ? (row.connected ? t('yes') : t('no')) : '');
     c.connected.dataset.on = row.status === 'open' ? String(row.connected) : '';
@@ -403,8 +409,41 @@
     }
     put($('summary'), t('summary', count));
   }
+  // The clocks tick only in the rows on screen (and a little around): with
+  // hundreds of pupils, rewriting every row each second would keep the
+  // browser busy for nothing.
+  const rowsOnScreen = (() => {
+    const shown = new Set();
+    const byRow = new WeakMap();
+    const observer = 'IntersectionObserver' in window
+      ? new IntersectionObserver((changes) => {
+        for (const change of changes) {
+          const entry = byRow.get(change.target);
+          if (!entry) continue;
+          if (change.isIntersecting) {
+            shown.add(entry);
+            if (entry.data.status === 'open') put(entry.cells.since, sinceText(entry));
+          } else {
+            shown.delete(entry);
+          }
+        }
+      }, { rootMargin: '300px 0px' })
+      : null;
+    return {
+      watch(entry) {
+        byRow.set(entry.tr, entry);
+        if (observer) observer.observe(entry.tr);
+        else shown.add(entry);
+      },
+      forget(entry) {
+        shown.delete(entry);
+        if (observer) observer.unobserve(entry.tr);
+      },
+      rows: () => shown,
+    };
+  })();
   function tick() {
-    for (const entry of state.rows.values()) {
+    for (const entry of rowsOnScreen.rows()) {
       if (entry.data.status === 'open') put(entry.cells.since, sinceText(entry));
     }
   }
@@ -578,7 +617,10 @@
       state.rows.set(data.attempt, entry);
       dirtyRows.add(entry);
     }
-    for (const gone of before.values()) gone.tr.remove();
+    for (const gone of before.values()) {
+      rowsOnScreen.forget(gone);
+      gone.tr.remove();
+    }
     state.requests.clear();
     $('requests').replaceChildren();
     for (const request of Array.isArray(raw.requests) ? raw.requests : []) {
