@@ -670,6 +670,33 @@
       }
     });
   }
+  // A stream can stay open with nobody at the other end (the teacher's page on
+  // a tablet, urok-lab's computer lost its power): no error ever comes. So a
+  // small request goes now and then; when it fails, the stream counts as lost
+  // and is opened anew, and the browser keeps trying from there.
+  let checking = false;
+  async function checkServer() {
+    if (checking) return;
+    checking = true;
+    const stop = new AbortController();
+    const timer = setTimeout(() => stop.abort(), 5000);
+    let reached = false;
+    try {
+      reached = (await fetch('/api/lab', { cache: 'no-store', signal: stop.signal })).ok;
+    } catch (e) {
+      reached = false;
+    }
+    clearTimeout(timer);
+    checking = false;
+    if (!reached && state.stream === 'live') {
+      setStream('lost');
+      showLab();
+      connect();
+    } else if (reached && current && current.readyState === EventSource.CLOSED) {
+      connect();
+    }
+  }
+
   // EventSource does not tell why it was refused; the status of the same
   // address, read without waiting for its body, does.
   function checkToken(source) {
@@ -721,4 +748,5 @@
   render();
   connect();
   setInterval(tick, 1000);
+  setInterval(checkServer, 10000);
 })();
