@@ -220,6 +220,7 @@ window.urokLab = (function () {
     }
     async function waitForTeacher(request) {
       shown.waiting = true;
+      shown.request = request.request;
       keys.clear();
       render();
       for (;;) {
