@@ -10,7 +10,7 @@ set -euo pipefail
 [ -d "${1:-}" ] || { echo "no site at ${1:-(none)}: lab browser tests skipped"; exit 77; }
 site=$(cd "$1" && pwd)
 bin=$(cd "$2" && pwd)
-out=${3:-$(dirname "$site")/lab-check}
+out=${3:-$(dirname "$site")/check}
 here=$(cd "$(dirname "$0")" && pwd)
 chromium=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || { echo "no chromium at $chromium: lab browser tests skipped"; exit 77; }
@@ -38,5 +38,5 @@ trap 'rm -rf "$work"' EXIT
 node -e '
 const [chromium, site, bin, work] = process.argv.slice(1);
 console.log(JSON.stringify({ chromium, site, bin, work }));
-' "$chromium" "$site" "$bin" "$work" >"$out/config.json"
-node "$out/lab_check.mjs" "$out/config.json"
+' "$chromium" "$site" "$bin" "$work" >"$out/lab-config.json"
+node "$out/lab_check.mjs" "$out/lab-config.json"
