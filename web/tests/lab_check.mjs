@@ -145,12 +145,22 @@ const mirror = (page) => page.$eval('#mirror', (m) => [...m.children].map((d) =>
 const waitMirror = (page, text, timeout = 20000) =>
   page.waitForFunction((t) => document.getElementById('mirror').textContent.includes(t), { timeout }, text);
 const lab = (page) => page.evaluate(() => window.urok.lab);
-const waitLab = (page, test, arg, timeout = 20000) =>
-  page.waitForFunction(new Function('arg', `const lab = window.urok.lab; return !!lab && (${test});`), { timeout, polling: 50 }, arg);
+// Waits until `test` holds of the page's lab state; on a timeout the error
+// says what the page showed.
+async function waitLab(page, test, arg, timeout = 20000) {
+  try {
+    await page.waitForFunction(new Function('arg', `const lab = window.urok.lab; return !!lab && (${test});`),
+      { timeout, polling: 50 }, arg);
+  } catch (err) {
+    const shown = await page.evaluate(() => JSON.stringify(window.urok.lab)).catch(() => '?');
+    const screen = await mirror(page).catch(() => '?');
+    throw new Error(`waiting for ${test}: ${err.message}\nlab: ${shown}\nscreen:\n${screen}`);
+  }
+}
 const questionShown = (text) => Number((/П  и  т  а  н  н  я   - (\d+)/.exec(text) || [])[1] || 0);
 
-// Opens `program` in the page and gives the surname; returns once the
-// sitting has decided on the attempt or asked the teacher.
+// Opens `program` in the page, gives the surname and, once the sitting has
+// given a fresh attempt, passes the title page with Enter.
 async function begin(page, program, surname) {
   await page.goto(`${url()}?program=${program}&fast=1`, { waitUntil: 'load' });
   if (program === 'pedtest') {
@@ -163,6 +173,8 @@ async function begin(page, program, surname) {
     await page.keyboard.press('Enter');
   }
   await waitLab(page, '!lab.deciding');
+  await waitMirror(page, 'Для продовження');
+  await page.keyboard.press('Enter');
 }
 async function typeAnswers(page, answers) {
   for (const a of answers) {
@@ -311,8 +323,8 @@ try {
     await page.keyboard.type('Мельник');
     await page.keyboard.press('Enter');
     await waitLab(page, 'lab.waiting && lab.overlay === "waiting"');
-    const overlay = await page.$eval('#lab-overlay', (o) => o.textContent);
-    check(overlay.includes('учитель'), `the same test again waits for the teacher (${overlay.split('\n')[0]})`);
+    const overlay = await page.$eval('#lab-overlay', (o) => o.firstChild.textContent);
+    check(overlay.includes('учитель'), `the same test again waits for the teacher (${overlay})`);
     await page.keyboard.press('5');
     await page.keyboard.press('Enter');
     const request = (await lab(page)).request;
@@ -322,6 +334,7 @@ try {
     check(true, 'the earlier 8 words are typed again and the pupil is at question 9');
     await typeAnswers(page, answers.slice(8, count));
     await finish(page);
+    await waitLab(page, 'lab.pending === 0');
     const state = await lab(page);
     check(state.acknowledged === 2 + count - 8, `the words typed again are not sent again (${state.acknowledged - 2} sent after the resume)`);
     await sameAsNative('closed and resumed', attempt, 'infotest_b', 'Мельник', answers);
