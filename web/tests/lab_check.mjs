@@ -13,14 +13,16 @@
 //     kept, the same pupil starts the same test, the teacher lets it go on and
 //     the page types the earlier words again without sending them;
 //   - pause and resume: an overlay over the screen, keys typed meanwhile lost;
-//   - requests claiming a mark of 12, which the sitting does not take.
+//   - requests claiming a mark of 12, which the sitting does not take;
+//   - the same test again after a finished one: refused, or a fresh attempt;
+//   - the sitting ended by the teacher mid-test.
 //
 //   node lab_check.mjs CONFIG.json
 // CONFIG: { chromium, site, bin, work }
 import puppeteer from 'puppeteer-core';
 import fs from 'node:fs';
 import path from 'node:path';
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 
 const config = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const failures = [];
@@ -76,13 +78,14 @@ function linesFor(seed, questions = 60) {
 const typedLines = (answers) => answers.flatMap((a) => [...Array(a.before).fill(''), a.word]);
 
 // The native program's journal line for the same typed lines (its dump
-// display reads them from standard input).
+// display reads them from standard input); `ends` leaves the input at the
+// last answer, which interrupts the test there.
 let nativeRuns = 0;
-function native(program, surname, answers) {
+function native(program, surname, answers, ends = false) {
   const results = path.join(config.work, `native-${++nativeRuns}.csv`);
   const opening = program === 'pedtest' ? [''] : [surname, ''];
-  const input = [...opening, ...typedLines(answers), '', ''].join('\n') + '\n';
-  execFileSync(path.join(config.bin, program), [], {
+  const input = [...opening, ...typedLines(answers), ...(ends ? [] : ['', ''])].join('\n') + '\n';
+  spawnSync(path.join(config.bin, program), [], {
     input, env: { ...process.env, UROK_TEXT: 'dump', UROK_FAST: '1', UROK_RESULTS: results }, stdio: ['pipe', 'ignore', 'pipe'],
   });
   const [record] = readJournal(results);
@@ -192,8 +195,8 @@ async function finish(page) {
 // The question count a test asks, from the native program's line.
 const asked = (record) => Number(record.asked);
 
-async function sameAsNative(name, attempt, program, surname, answers) {
-  const want = native(program, program === 'pedtest' ? '' : surname, answers);
+async function sameAsNative(name, attempt, program, surname, answers, ends = false) {
+  const want = native(program, program === 'pedtest' ? '' : surname, answers, ends);
   if (program === 'pedtest') want.surname = surname;  // the page asked it
   const got = await waitJournal(attempt);
   check(got !== null, `${name}: the journal has the attempt, its record_id the attempt's id`);
@@ -392,6 +395,56 @@ try {
     await sameAsNative('claimed mark 12', outcome.attempt, 'infotest_a', 'Сидоренко', answers);
     const record = await waitJournal(outcome.attempt);
     check(record && record.mark !== '12', `the mark is the sitting's own count (${record && record.mark})`);
+    await context.close();
+  }
+
+  // ---- the same test again after a finished one: the teacher refuses, or
+  // gives a fresh attempt ----
+  for (const decision of ['refuse', 'fresh']) {
+    const context = await browser.createBrowserContext();
+    const page = await newPupil(context);
+    await page.goto(`${url()}?program=infotest_a&fast=1`, { waitUntil: 'load' });
+    await waitMirror(page, 'ВАШЕ ПРIЗВИЩЕ');
+    await page.keyboard.type('Коваленко');
+    await page.keyboard.press('Enter');
+    await waitLab(page, 'lab.overlay === "waiting"');
+    const request = (await lab(page)).request;
+    check(await teacher(`api/teacher/requests/${request}/${decision}`) === 200, `the teacher decides: ${decision}`);
+    if (decision === 'refuse') {
+      await waitLab(page, 'lab.overlay === "refused"');
+      const code = await page.waitForFunction(() => window.urok.phase === 'ended').then(() => page.evaluate(() => window.urok.code));
+      check(code === 255, `refused, the program ends as by Ctrl-Break (${code}) under an overlay saying so`);
+    } else {
+      await waitLab(page, '!lab.deciding && lab.attempt && lab.overlay === null');
+      const attempt = (await lab(page)).attempt;
+      const answers = linesFor(77);
+      const count = asked(native('infotest_a', 'Коваленко', answers));
+      await waitMirror(page, 'Для продовження');
+      await page.keyboard.press('Enter');
+      await typeAnswers(page, answers.slice(0, count));
+      await finish(page);
+      await sameAsNative('a fresh attempt after a finished one', attempt, 'infotest_a', 'Коваленко', answers);
+    }
+    await context.close();
+  }
+
+  // ---- the teacher ends the sitting mid-test: the attempt is interrupted
+  // where the pupil was, as the native program's is when its input ends ----
+  {
+    const answers = linesFor(88).slice(0, 12);
+    const context = await browser.createBrowserContext();
+    const page = await newPupil(context);
+    await begin(page, 'infotest_b', 'Гончар');
+    const attempt = (await lab(page)).attempt;
+    await typeAnswers(page, answers);
+    await waitLab(page, 'lab.acknowledged === 12');
+    check(await teacher('api/teacher/end') === 200, 'the teacher ends the sitting');
+    await waitLab(page, 'lab.overlay === "ended"', null, 10000);
+    const before = await mirror(page);
+    await typeAnswers(page, [{ before: 0, word: '1' }]);
+    await sleep(300);
+    check(await mirror(page) === before, 'the sitting ended: an overlay says so and keys are not taken');
+    await sameAsNative('ended mid-test', attempt, 'infotest_b', 'Гончар', answers, true);
     await context.close();
   }
 
