@@ -308,6 +308,16 @@ window.urokLab = (function () {
       // Whether the program may read the queued keys: not before the sitting
       // has decided on the attempt.
       programReads: () => !shown.deciding,
+      // The pupil stops the program (Ctrl-Break): a decision still awaited
+      // no longer matters, and the program reads the break at once.
+      stop() {
+        if (!shown.deciding) return;
+        ++run;
+        shown.deciding = false;
+        shown.waiting = false;
+        keys.clear();
+        render();
+      },
     };
   }
 

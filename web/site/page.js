@@ -269,8 +269,10 @@
 
   // Stop is Ctrl-Break, also under a lab overlay.
   $('stop').addEventListener('click', () => {
-    if (state.phase === 'running') feedKey('\x03');
     keysField.focus();
+    if (state.phase !== 'running') return;
+    if (lab) lab.stop();
+    feedKey('\x03');
   });
   $('back').addEventListener('click', () => {
     const back = new URLSearchParams(params);

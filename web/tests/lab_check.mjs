@@ -398,9 +398,9 @@ try {
     await context.close();
   }
 
-  // ---- the same test again after a finished one: the teacher refuses, or
-  // gives a fresh attempt ----
-  for (const decision of ['refuse', 'fresh']) {
+  // ---- the same test again after a finished one: the teacher refuses, the
+  // pupil stops waiting, or the teacher gives a fresh attempt ----
+  for (const decision of ['refuse', 'stop', 'fresh']) {
     const context = await browser.createBrowserContext();
     const page = await newPupil(context);
     await page.goto(`${url()}?program=infotest_a&fast=1`, { waitUntil: 'load' });
@@ -409,6 +409,13 @@ try {
     await page.keyboard.press('Enter');
     await waitLab(page, 'lab.overlay === "waiting"');
     const request = (await lab(page)).request;
+    if (decision === 'stop') {
+      await page.click('#stop');
+      const code = await page.waitForFunction(() => window.urok.phase === 'ended').then(() => page.evaluate(() => window.urok.code));
+      check(code === 255, `the Stop button ends the program waiting for the teacher (${code})`);
+      await context.close();
+      continue;
+    }
     check(await teacher(`api/teacher/requests/${request}/${decision}`) === 200, `the teacher decides: ${decision}`);
     if (decision === 'refuse') {
       await waitLab(page, 'lab.overlay === "refused"');
