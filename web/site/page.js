@@ -246,7 +246,7 @@
     state.program = name;
     listView.hidden = true;
     // pedtest asks no surname of its own: in a lab sitting the page asks it.
-    if (lab && name === 'pedtest' && !(await askSurname())) return;
+    if (lab && name === 'pedtest') await askSurname();
     runView.hidden = false;
     document.title = link.querySelector('b').textContent + ' — urok';
     status.textContent = '';
@@ -294,7 +294,7 @@
         if (!surname) return;
         lab.setSurname(surname);
         view.hidden = true;
-        resolve(true);
+        resolve();
       });
     });
   }
