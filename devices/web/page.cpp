@@ -8,11 +8,13 @@
 // Implemented by the page (page_imports.js).
 extern "C" {
 void urok_js_paint(const void* rgba, int width, int height);
-// Repaints only the rectangle x, y, w, h of the picture.
-void urok_js_paint_rect(const void* rgba, int width, int height, int x, int y, int w, int h);
+// The text screen's blinking cells' foreground (transparent elsewhere), which
+// the page shows and hides at the blink rate by itself; null: none blinks.
+void urok_js_blink_layer(const void* rgba, int width, int height);
+// The cursor underline in the cell at column, row in the colour rgba (a
+// little-endian RGBA word), blinking in the page by itself; shown 0: none.
+void urok_js_cursor(int column, int row, unsigned rgba, int shown);
 void urok_js_mirror(const char* utf8_text);
-// Asks the page to call urok_animate in `ms` milliseconds (-1: not at all).
-void urok_js_animate(double ms);
 void urok_js_wait(double timeout_ms);  // suspends the program (Asyncify)
 int urok_js_take_key(char* buffer, int capacity, char* ends);
 }
@@ -35,13 +37,6 @@ const std::array<std::uint32_t, 16>& RgbaPalette() {
   return palette;
 }
 
-// The milliseconds from `now` to the next change of a square wave of `period`
-// ms (on for the first half).
-std::int64_t ToNextChange(std::int64_t now, std::int64_t period) {
-  const std::int64_t into = now % period;
-  return (into < period / 2 ? period / 2 : period) - into;
-}
-
 }  // namespace
 
 bool HasBlinkingCell(const ScreenImage& image) {
@@ -55,19 +50,10 @@ Page& Page::Get() {
 
 std::int64_t Page::NowMs() const { return static_cast<std::int64_t>(emscripten_get_now()); }
 
-void Page::ShowText(const ScreenImage& image, TextPhase phase) {
-  const bool blinks = HasBlinkingCell(image);
-  if (!blinks) phase.blink_on = true;  // a screen without blinking cells looks the same in both phases
-  const bool same = text_shown_ && image.cells == text_.cells && image.cursor_x == text_.cursor_x &&
-                    image.cursor_y == text_.cursor_y && phase.blink_on == text_phase_.blink_on &&
-                    phase.cursor_on == text_phase_.cursor_on;
+void Page::ShowText(const ScreenImage& image) {
   const bool text_changed = !text_shown_ || image.cells != text_.cells;
-  // The cursor stayed where it was: only phases can differ.
-  const bool cells_only = text_shown_ && image.cursor_x == text_.cursor_x && image.cursor_y == text_.cursor_y &&
-                          rgba_.size() == pixels_.pixels.size();
+  const bool cursor_moved = image.cursor_x != text_.cursor_x || image.cursor_y != text_.cursor_y;
   text_ = image;
-  text_phase_ = phase;
-  text_blinks_ = blinks;
   if (text_changed) {
     std::string text = ScreenText(image);
     if (text != mirror_) {
@@ -76,41 +62,52 @@ void Page::ShowText(const ScreenImage& image, TextPhase phase) {
     }
   }
   if (graphics_on_top_) return;
-  if (same) return;
-  if (text_changed || !cells_only) {
+  if (text_changed) {
     PaintText();
-    return;
+  } else if (cursor_moved || cursor_shown_ != cursor_wanted_) {
+    SendCursor();
   }
-  // Only the blink or cursor phase changed: redraw the blinking cells and the
-  // cursor's cell, so that a screen waiting for a key costs next to nothing.
-  const auto& palette = RgbaPalette();
-  int x0 = ScreenImage::kColumns, y0 = ScreenImage::kRows, x1 = -1, y1 = -1;
-  for (int row = 0; row < ScreenImage::kRows; ++row) {
-    for (int column = 0; column < ScreenImage::kColumns; ++column) {
-      const bool cursor_cell = column == text_.cursor_x && row == text_.cursor_y;
-      if (!cursor_cell && (text_.at(column, row).attr & 0x80) == 0) continue;
-      RenderCell(text_, column, row, phase, pixels_);
-      for (int py = 0; py < TextPixels::kCellHeight; ++py) {
-        const std::size_t start = static_cast<std::size_t>((row * TextPixels::kCellHeight + py) * TextPixels::kWidth +
-                                                           column * TextPixels::kCellWidth);
-        for (std::size_t px = start; px < start + TextPixels::kCellWidth; ++px) rgba_[px] = palette[pixels_.pixels[px] & 15];
-      }
-      x0 = std::min(x0, column), y0 = std::min(y0, row), x1 = std::max(x1, column), y1 = std::max(y1, row);
-    }
-  }
-  if (x1 < 0) return;
-  urok_js_paint_rect(rgba_.data(), TextPixels::kWidth, TextPixels::kHeight, x0 * TextPixels::kCellWidth,
-                     y0 * TextPixels::kCellHeight, (x1 - x0 + 1) * TextPixels::kCellWidth,
-                     (y1 - y0 + 1) * TextPixels::kCellHeight);
 }
 
+void Page::SetCursorWanted(bool wanted) {
+  cursor_wanted_ = wanted;
+  if (text_shown_ && !graphics_on_top_ && cursor_shown_ != cursor_wanted_) SendCursor();
+}
+
+void Page::SendCursor() {
+  cursor_shown_ = cursor_wanted_;
+  const int x = std::clamp(text_.cursor_x, 0, ScreenImage::kColumns - 1);
+  const int y = std::clamp(text_.cursor_y, 0, ScreenImage::kRows - 1);
+  urok_js_cursor(x, y, RgbaPalette()[text_.at(x, y).attr & 15], cursor_wanted_ ? 1 : 0);
+}
+
+// The canvas gets the screen with its blinking cells in their off phase and
+// no cursor; the blinking cells' foreground goes to the page's blink layer and
+// the cursor to its cursor mark. The page animates both itself, so a screen
+// waiting for a key is never drawn again until it changes.
 void Page::PaintText() {
-  RenderText(text_, text_phase_, pixels_);
-  rgba_.resize(pixels_.pixels.size());
   const auto& palette = RgbaPalette();
+  const bool blinks = HasBlinkingCell(text_);
+  rgba_.resize(pixels_.pixels.size());
+  if (blinks) {
+    RenderText(text_, TextPhase{true, false}, pixels_);
+    blink_.resize(pixels_.pixels.size());
+    for (std::size_t i = 0; i < pixels_.pixels.size(); ++i) blink_[i] = palette[pixels_.pixels[i] & 15];
+  }
+  RenderText(text_, TextPhase{!blinks, false}, pixels_);
   for (std::size_t i = 0; i < pixels_.pixels.size(); ++i) rgba_[i] = palette[pixels_.pixels[i] & 15];
   urok_js_paint(rgba_.data(), TextPixels::kWidth, TextPixels::kHeight);
+  if (blinks) {
+    // Only what the on phase adds: the rest of the layer is transparent.
+    for (std::size_t i = 0; i < blink_.size(); ++i) {
+      if (blink_[i] == rgba_[i]) blink_[i] = 0;
+    }
+    urok_js_blink_layer(blink_.data(), TextPixels::kWidth, TextPixels::kHeight);
+  } else {
+    urok_js_blink_layer(nullptr, TextPixels::kWidth, TextPixels::kHeight);
+  }
   text_shown_ = true;
+  SendCursor();
 }
 
 void Page::ShowGraphics(const IndexedFrame& frame) {
@@ -127,6 +124,8 @@ void Page::ShowGraphics(const IndexedFrame& frame) {
   auto palette = RgbaPalette();
   palette[0] = palette[frame.background & 15];
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) rgba_[i] = palette[frame.pixels[i] & 15];
+  // A picture has no blinking cells nor cursor; the page clears both layers
+  // when the canvas changes size.
   urok_js_paint(rgba_.data(), IndexedFrame::kWidth, IndexedFrame::kHeight);
 }
 
@@ -138,33 +137,11 @@ void Page::EndGraphics() {
 }
 
 void Page::EndText(const ScreenImage& image) {
-  cursor_wanted_ = false;
-  const std::int64_t now = NowMs();
-  ShowText(image, PhaseAt(now, false));
-  urok_js_animate(NextPhaseChange(now));
+  SetCursorWanted(false);
+  ShowText(image);
 }
 
-double Page::NextPhaseChange(std::int64_t now) const {
-  if (!text_shown_ || graphics_on_top_) return -1;
-  std::int64_t next = -1;
-  if (text_blinks_) next = ToNextChange(now, kBlinkPeriodMs);
-  if (cursor_wanted_) {
-    const std::int64_t cursor = ToNextChange(now, kCursorPeriodMs);
-    next = next < 0 ? cursor : std::min(next, cursor);
-  }
-  return static_cast<double>(next);
-}
-
-double Page::Animate(std::int64_t ms) {
-  if (!text_shown_ || graphics_on_top_) return -1;
-  ShowText(text_, PhaseAt(ms, cursor_wanted_));
-  return NextPhaseChange(ms);
-}
-
-void Page::WaitForKey(std::int64_t timeout_ms) {
-  urok_js_animate(NextPhaseChange(NowMs()));
-  urok_js_wait(static_cast<double>(timeout_ms));
-}
+void Page::WaitForKey(std::int64_t timeout_ms) { urok_js_wait(static_cast<double>(timeout_ms)); }
 
 bool Page::TakeKey(std::string& bytes, bool& ends) {
   char buffer[64];
@@ -177,10 +154,3 @@ bool Page::TakeKey(std::string& bytes, bool& ends) {
 }
 
 }  // namespace urok::web
-
-// The page's timer: draws the text screen's blink and cursor phase at `ms`
-// while the program is suspended in a wait or has ended, and returns the
-// milliseconds to the next change (-1: none).
-extern "C" EMSCRIPTEN_KEEPALIVE double urok_animate(double ms) {
-  return urok::web::Page::Get().Animate(static_cast<std::int64_t>(ms));
-}

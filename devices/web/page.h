@@ -22,30 +22,25 @@ class Page {
   // Milliseconds since the page started.
   std::int64_t NowMs() const;
 
-  // The text screen in this blink and cursor phase. Drawn at once unless the
-  // graphics frame is on top; nothing is drawn when neither changed.
-  void ShowText(const ScreenImage& image, TextPhase phase);
+  // The text screen: drawn at once unless the graphics frame is on top;
+  // nothing is drawn when it did not change. The blink and the cursor are the
+  // page's own animation (two layers over the canvas), so neither a blink nor
+  // a cursor edge draws anything here.
+  void ShowText(const ScreenImage& image);
   // The graphics frame goes on top (the canvas becomes 640x480).
   void ShowGraphics(const IndexedFrame& frame);
   // Graphics has ended: the text screen shows again.
   void EndGraphics();
-  // The program has ended with this text screen: it stays, and the page keeps
-  // it blinking (Animate) when it has blinking cells.
+  // The program has ended with this text screen: it stays, blinking where it
+  // blinks, without the cursor.
   void EndText(const ScreenImage& image);
 
-  // Whether the text screen shows the cursor while the program waits: it
-  // does while the program waits for a key, not during a pause.
-  void SetCursorWanted(bool wanted) { cursor_wanted_ = wanted; }
-  // Draws the text screen in the blink and cursor phase of `ms` and returns
-  // the milliseconds to the next change of phase, or -1 when nothing on the
-  // screen changes with time. The page's own timer calls it (urok_animate)
-  // while the program is suspended and after it has ended, so a blink or a
-  // cursor edge costs a redraw of a few cells and never resumes the program.
-  double Animate(std::int64_t ms);
+  // Whether the text screen shows the cursor: it does while the program waits
+  // for a key, not during a pause.
+  void SetCursorWanted(bool wanted);
 
   // Waits until the page has a key queued, or `timeout_ms` passes (-1: no
-  // limit), letting the browser run meanwhile; the page keeps the blink and
-  // the cursor going by itself.
+  // limit), letting the browser run meanwhile.
   void WaitForKey(std::int64_t timeout_ms);
   // Takes the next queued key as the bytes a terminal sends for it: all of
   // them, or for a long key (a paste) the next piece, `ends` telling whether
@@ -55,18 +50,16 @@ class Page {
  private:
   Page() = default;
   void PaintText();
-  // Milliseconds from `now` to the next change of the text screen's phase;
-  // -1 when it has none (no blinking cell, no cursor, or graphics on top).
-  double NextPhaseChange(std::int64_t now) const;
+  void SendCursor();
 
   ScreenImage text_{};
-  TextPhase text_phase_{};
   bool text_shown_ = false;  // the canvas shows text_ in text_phase_
-  bool text_blinks_ = false;
   bool cursor_wanted_ = false;
+  bool cursor_shown_ = false;  // the page shows the cursor
   bool graphics_on_top_ = false;
   TextPixels pixels_{};
   std::vector<std::uint32_t> rgba_;
+  std::vector<std::uint32_t> blink_;  // the blink layer
   std::string mirror_;
   std::vector<std::uint8_t> last_frame_;
 };

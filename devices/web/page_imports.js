@@ -4,14 +4,14 @@ mergeInto(LibraryManager.library, {
   urok_js_paint: function (ptr, width, height) {
     Module.urokPage.paint(new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height);
   },
-  urok_js_paint_rect: function (ptr, width, height, x, y, w, h) {
-    Module.urokPage.paint(new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height, x, y, w, h);
+  urok_js_blink_layer: function (ptr, width, height) {
+    Module.urokPage.blinkLayer(ptr ? new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4) : null, width, height);
+  },
+  urok_js_cursor: function (column, row, rgba, shown) {
+    Module.urokPage.cursor(column, row, rgba >>> 0, shown !== 0);
   },
   urok_js_mirror: function (text) {
     Module.urokPage.mirror(UTF8ToString(text));
-  },
-  urok_js_animate: function (ms) {
-    Module.urokPage.animate(ms);
   },
   // Suspends the program until a key is queued or timeout_ms passes (-1: no
   // limit); returns at once when a key is queued already. Every call goes

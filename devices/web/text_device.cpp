@@ -15,33 +15,30 @@ class WebTextDevice final : public TextDevice {
 
   void Present(const ScreenImage& image) override {
     image_ = image;
-    Page::Get().ShowText(image_, PhaseAt(NowMs(), cursor_wanted_));
+    Page::Get().ShowText(image_);
   }
 
   std::int64_t NowMs() override { return Page::Get().NowMs(); }
 
   // Keys typed during a pause are kept for later, as a keyboard buffer keeps
   // them. While the program waits, the page only wakes it for a key or the
-  // deadline: the blink and the cursor go on in the page (Page::Animate).
+  // deadline: the blink and the cursor go on in the page by themselves.
   bool WaitKeys(std::int64_t deadline_ms, std::vector<int>& keys) override {
     Page& page = Page::Get();
-    cursor_wanted_ = deadline_ms == kForever;
-    page.SetCursorWanted(cursor_wanted_);
-    page.ShowText(image_, PhaseAt(NowMs(), cursor_wanted_));
+    page.SetCursorWanted(deadline_ms == kForever);
+    page.ShowText(image_);
     keys_.Wait(deadline_ms, keys);
     return true;
   }
 
   void Finish(const ScreenImage& image) override {
     image_ = image;
-    cursor_wanted_ = false;
     Page::Get().EndText(image_);
   }
 
  private:
   KeyPump& keys_;
   ScreenImage image_{};
-  bool cursor_wanted_ = false;
 };
 
 }  // namespace

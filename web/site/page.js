@@ -9,17 +9,20 @@
   const $ = (id) => document.getElementById(id);
   const listView = $('list-view');
   const runView = $('run-view');
-  const canvas = $('screen');
   const screenBox = $('screen-box');
   const keysField = $('keys');
   const mirror = $('mirror');
   const status = $('status');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  // The canvas, its blink and cursor layers, and the scaling (screen.js).
+  const screen = window.urokScreen.create(screenBox);
   const encoder = new TextEncoder();
   const programs = new Map([...document.querySelectorAll('a[data-program]')].map((a) => [a.dataset.program, a]));
 
   // For tests and for anyone curious: what the page is doing.
   const state = (window.urok = { phase: 'list', program: null, code: null, output: [], resumes: 0 });
+  // The module's picture at its own size, and how often the canvas was drawn.
+  state.source = screen.source;
+  Object.defineProperty(state, 'paints', { get: () => screen.paints });
   // The lab sitting, when the page is in one (lab.js); null otherwise.
   let lab = null;
 
@@ -135,16 +138,13 @@
     }
   }
 
-  // ---- the canvas: integer scaling to fit, smaller only where it must ----
+  // ---- the canvas: as large as fits below the toolbar, or the whole screen ----
   function fit() {
     const full = document.fullscreenElement === screenBox;
     const top = full ? 0 : screenBox.getBoundingClientRect().top + window.scrollY;
     const aw = full ? window.innerWidth : screenBox.clientWidth;
-    const ah = Math.max(120, window.innerHeight - top - 4);
-    let s = Math.min(aw / canvas.width, ah / canvas.height);
-    s = s >= 1 ? Math.floor(s) : s;
-    canvas.style.width = Math.floor(canvas.width * s) + 'px';
-    canvas.style.height = Math.floor(canvas.height * s) + 'px';
+    const ah = Math.max(120, (full ? window.innerHeight : window.innerHeight - top) - 4);
+    screen.fit(aw, ah);
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', () => { fit(); keysField.focus(); });
@@ -167,19 +167,13 @@
 
   // ---- what the module calls (page_imports.js) ----
   const page = {
-    paint(pixels, width, height, x, y, w, h) {
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        fit();
-        x = undefined;  // a new size is drawn whole
-      }
-      if (x === undefined) ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
-      else ctx.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    paint(pixels, width, height) {
+      screen.paint(pixels, width, height);
       if (state.firstPaint === undefined) state.firstPaint = performance.now();
     },
+    blinkLayer: screen.blinkLayer,
+    cursor: screen.cursor,
     mirror: setMirror,
-    animate,
     hasKey: () => queue.length > 0 && programReads(),
     // The first queued key's bytes, at most `capacity` of them, and whether
     // they end it. A longer key (a paste) is handed over in pieces, each cut
@@ -226,25 +220,12 @@
   };
   const ready = UrokModule(moduleArg);
 
-  // The blink and the cursor: the module says when the text screen's phase
-  // next changes, and this timer draws it then (urok_animate), while the
-  // program stays suspended in its wait, and after its end.
-  let loaded = null;
-  let phaseTimer = 0;
-  function animate(ms) {
-    clearTimeout(phaseTimer);
-    phaseTimer = ms >= 0 ? setTimeout(phaseTick, ms + 1) : 0;
-  }
-  function phaseTick() {
-    phaseTimer = 0;
-    if (loaded) animate(loaded._urok_animate(performance.now()));
-  }
-
   async function start(name, fromClick) {
     const link = programs.get(name);
     if (fromClick) openAudio();
     state.program = name;
     listView.hidden = true;
+    document.body.classList.add('running');  // the header gives the screen its room
     // pedtest asks no surname of its own: in a lab sitting the page asks it.
     if (lab && name === 'pedtest') await askSurname();
     runView.hidden = false;
@@ -253,7 +234,6 @@
     fit();
     keysField.focus();
     const module = await ready;
-    loaded = module;
     state.phase = 'running';
     const code = await module.ccall('urok_run', 'number', ['string'], [name], { async: true });
     state.phase = 'ended';
