@@ -71,12 +71,52 @@ async function typeUkrainian(cdp, text) {
   }
 }
 
-// The canvas as [r, g, b] at some points, or all of it.
+// The module's picture at its own size (the canvas shows it scaled) as
+// [r, g, b] at some points, or its size.
 const pixel = (page, x, y) => page.evaluate((px, py) => {
-  const c = document.getElementById('screen');
+  const c = window.urok.source;
   return [...c.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3)];
 }, x, y);
-const canvasSize = (page) => page.$eval('#screen', (c) => [c.width, c.height]);
+const canvasSize = (page) => page.evaluate(() => [window.urok.source.width, window.urok.source.height]);
+
+// What a pupil sees of the screen over `count` moments `apart` ms apart
+// (screenshots, so the blink and cursor layers are in): how many pixels show
+// red (the blinking text) at one moment and blue at another.
+async function seenPhases(page, count, apart) {
+  const clip = await page.$eval('#screen', (c) => {
+    const r = c.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  });
+  const shots = [];
+  for (let i = 0; i < count; ++i) {
+    shots.push((await page.screenshot({ clip, encoding: 'base64' })));
+    await new Promise((r) => setTimeout(r, apart));
+  }
+  return page.evaluate(async (list) => {
+    const seen = [];
+    for (const b64 of list) {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const x = c.getContext('2d');
+      x.drawImage(img, 0, 0);
+      seen.push(x.getImageData(0, 0, c.width, c.height).data);
+    }
+    let both = 0;
+    for (let p = 0; p < seen[0].length; p += 4) {
+      let wasRed = false, wasBlue = false;
+      for (const s of seen) {
+        if (s[p] === 0xAA && s[p + 1] === 0 && s[p + 2] === 0) wasRed = true;
+        if (s[p] === 0 && s[p + 1] === 0 && s[p + 2] === 0xAA) wasBlue = true;
+      }
+      if (wasRed && wasBlue) ++both;
+    }
+    return { both };
+  }, shots);
+}
 
 // The canvas against a native PNG shot, pixel for pixel.
 async function sameAsPng(page, pngFile) {
@@ -91,7 +131,7 @@ async function sameAsPng(page, pngFile) {
     const octx = off.getContext('2d');
     octx.drawImage(img, 0, 0);
     const want = octx.getImageData(0, 0, img.width, img.height).data;
-    const c = document.getElementById('screen');
+    const c = window.urok.source;
     if (c.width !== img.width || c.height !== img.height) return `size ${c.width}x${c.height}, shot ${img.width}x${img.height}`;
     const got = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let differ = 0;
@@ -144,7 +184,7 @@ try {
     const [w, h] = await canvasSize(page);
     check(w === 720 && h === 400, `the text screen is 720x400 (${w}x${h})`);
     const blue = await page.evaluate(() => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+      const d = window.urok.source.getContext('2d').getImageData(0, 0, 720, 400).data;
       let n = 0;
       for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0xAA) ++n;
       return n / (d.length / 4);
@@ -153,31 +193,15 @@ try {
     // The blinking line is written just before the page waits for Enter.
     await waitMirror(page, 'Для продовження натиснiть');
     const resumesBefore = await page.evaluate(() => window.urok.resumes);
-    const phases = await page.evaluate(async () => {
-      const ctx = document.getElementById('screen').getContext('2d');
-      const shots = [];
-      for (let i = 0; i < 10; ++i) {
-        shots.push(ctx.getImageData(0, 0, 720, 400).data);
-        await new Promise((r) => setTimeout(r, 120));
-      }
-      let red = 0, blueToo = 0, both = 0;
-      for (let p = 0; p < 720 * 400 * 4; p += 4) {
-        let wasRed = false, wasBlue = false;
-        for (const s of shots) {
-          if (s[p] === 0xAA && s[p + 1] === 0 && s[p + 2] === 0) wasRed = true;
-          if (s[p] === 0 && s[p + 1] === 0 && s[p + 2] === 0xAA) wasBlue = true;
-        }
-        if (wasRed) ++red;
-        if (wasBlue) ++blueToo;
-        if (wasRed && wasBlue) ++both;
-      }
-      return { red, both };
-    });
+    const paintsBefore = await page.evaluate(() => window.urok.paints);
+    const phases = await seenPhases(page, 10, 120);
     check(phases.both > 50, `blinking red text shows in both phases (${phases.both} pixels red, then blue)`);
     // The page draws the blink and the cursor itself: the program, waiting for
     // a key, stays suspended through several changes of phase.
     const resumed = await page.evaluate(() => window.urok.resumes) - resumesBefore;
     check(resumed === 0, `the program waiting for a key is not resumed for the blink and the cursor (${resumed} times)`);
+    const painted = await page.evaluate(() => window.urok.paints) - paintsBefore;
+    check(painted === 0, `nor is the canvas drawn again for them (${painted} times)`);
 
     await page.keyboard.press('Enter');
     await waitMirror(page, 'Введiть номер вiдповiдi');
@@ -240,12 +264,12 @@ try {
   {
     const { page, cdp } = await openPage();
     await page.goto(fileUrl(`?program=ticketdraw&fast=1&seed=${config.seed}`), { waitUntil: 'load' });
-    await page.waitForFunction(() => document.getElementById('screen').width === 640, { timeout: 20000 });
+    await page.waitForFunction(() => window.urok.source.width === 640, { timeout: 20000 });
     const [w, h] = await canvasSize(page);
     check(w === 640 && h === 480, `ticketdraw's title screen is graphics, 640x480 (${w}x${h})`);
     await page.keyboard.press('Enter');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('screen').width === 720, { timeout: 20000 });
+    await page.waitForFunction(() => window.urok.source.width === 720, { timeout: 20000 });
     check(true, 'back to the 720x400 text screen after the title screens');
     await typeUkrainian(cdp, 'Петренко');
     await page.keyboard.press('Enter');
@@ -273,7 +297,7 @@ try {
     check(String(await pixel(page, 150, 200)) === '255,255,85', 'the monitor\'s yellow edge is there');
 
     await page.goto(fileUrl('?program=rings'), { waitUntil: 'load' });
-    await page.waitForFunction(() => document.getElementById('screen').width === 640, { timeout: 20000 });
+    await page.waitForFunction(() => window.urok.source.width === 640, { timeout: 20000 });
     check(await sameAsPng(page, config.rings_png) === 'same', 'rings\' circles, pixel for pixel the native shot');
     check(await page.evaluate(() => window.urok.phase) === 'running', 'rings waits for Enter');
     await page.keyboard.press('Enter');
