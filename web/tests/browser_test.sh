@@ -2,7 +2,8 @@
 # The browser edition in headless Chromium (browser_check.mjs), with what the
 # page must show worked out by the native programs: infotest_a's and
 # ticketdraw's last screens for the same keys (dump display), and pcpicture's
-# and rings' pictures (PNG shots). Exits 77 (skipped) only when Chromium
+# and rings' pictures (PNG shots); then the screen's scaling and blink
+# (screen_check.mjs). Exits 77 (skipped) only when Chromium
 # cannot start, or node, npm or the registry for puppeteer-core is missing.
 #
 #   browser_test.sh SITE_DIR NATIVE_BIN_DIR OUT_DIR
@@ -28,7 +29,7 @@ if ! cmp -s "$here/package-lock.json" "$out/package-lock.json" || [ ! -d "$out/n
     exit 77
   fi
 fi
-cp "$here/browser_check.mjs" "$out/"
+cp "$here/browser_check.mjs" "$here/screen_check.mjs" "$out/"
 
 # The native programs with the same keys.
 answers=()
@@ -55,4 +56,8 @@ console.log(JSON.stringify({ chromium, site, url, userDataDir: profile, answers:
   infotest, ticket, seed: Number(seed), pcpicture_png: pc, rings_png: rings }));
 ' "$chromium" "$site" "$url" "$profile" "${answers[*]}" "$infotest" "$ticket" "$seed" \
   "$out/shots-pc/001-graphics.png" "$out/shots-rings/001-graphics.png" >"$out/config.json"
-node "$out/browser_check.mjs" "$out/config.json"
+# The pupil's run, then the screen's size, sharpness and blink.
+status=0
+node "$out/browser_check.mjs" "$out/config.json" || status=$?
+[ "$status" -ne 0 ] || node "$out/screen_check.mjs" "$out/config.json" || status=$?
+exit "$status"

@@ -1,0 +1,175 @@
+// The screen's size and sharpness in headless Chromium: it fills the space
+// it has (full screen on a 1366x768 display covers nearly all its height),
+// every glyph stroke is the same whole number of device pixels wide at any
+// pixel ratio, the header steps aside during a run, and the blink and cursor
+// layers keep the desktop's phases and stop on `steady`.
+//
+//   node screen_check.mjs CONFIG.json      (the config browser_test.sh writes)
+import puppeteer from 'puppeteer-core';
+import fs from 'node:fs';
+
+const config = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
+const failures = [];
+const check = (ok, what) => {
+  if (!ok) failures.push(what);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+};
+
+let browser;
+try {
+  browser = await puppeteer.launch({
+    executablePath: config.chromium, headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
+  });
+} catch (err) {
+  console.log(`Chromium cannot start here (${err.message.split('\n')[0]}): browser tests skipped`);
+  process.exit(77);
+}
+const problems = [];
+
+// infotest_a's title page, waiting for Enter with its blinking line.
+async function titlePage(width, height, deviceScaleFactor) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  await page.setViewport({ width, height, deviceScaleFactor });
+  await page.goto(`${config.url}?program=infotest_a`, { waitUntil: 'load' });
+  await page.waitForFunction(() => document.getElementById('mirror').textContent.includes('ПРIЗВИЩЕ'), { timeout: 20000 });
+  await page.keyboard.type('Ivanenko');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('mirror').textContent.includes('Для продовження'),
+    { timeout: 20000 });
+  return page;
+}
+
+// The canvas's device pixels: each cell's runs of one colour that end inside
+// the cell (a run reaching the cell's right edge takes in the gap column).
+// Every such run must be a whole number of one stroke width k, the widest a
+// cell of that width allows for eight glyph columns with a gap.
+function strokes(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = new Uint32Array(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.buffer);
+    const cw = c.width / 80, rh = c.height / 25;
+    const k = Math.min(Math.round(cw / 9), Math.floor(cw / 8));
+    let runs = 0, uneven = 0;
+    const lengths = new Set();
+    for (let y = 0; y < c.height; ++y) {
+      for (let cell = 0; cell < 80; ++cell) {
+        const left = y * c.width + cell * cw;
+        let start = 0;
+        for (let x = 1; x < cw; ++x) {
+          if (d[left + x] === d[left + x - 1]) continue;
+          ++runs;
+          lengths.add(x - start);
+          if ((x - start) % k !== 0) ++uneven;
+          start = x;
+        }
+      }
+    }
+    const rect = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, css: rect.width, cw, rh, k, runs, uneven, lengths: [...lengths].sort((a, b) => a - b) };
+  });
+}
+
+try {
+  // ---- even strokes at any pixel ratio, the space filled ----
+  for (const [width, height, dpr] of [[1024, 768, 1.25], [1366, 768, 1], [800, 600, 1.5], [1280, 800, 2]]) {
+    const page = await titlePage(width, height, dpr);
+    const s = await strokes(page);
+    const name = `${width}x${height} at ${dpr}`;
+    check(Math.abs(s.css * dpr - s.width) <= 1, `${name}: the canvas is drawn in device pixels (${s.width} for ${s.css} CSS px)`);
+    check(Number.isInteger(s.cw) && Number.isInteger(s.rh), `${name}: every cell ${s.cw}x${s.rh} device pixels`);
+    check(s.runs > 1000 && s.uneven === 0,
+      `${name}: every stroke is a whole number of ${s.k} device pixels (${s.uneven} of ${s.runs} not; widths ${s.lengths.slice(0, 8).join(' ')})`);
+    check(s.width >= 0.9 * Math.min(width * dpr, ((height - 60) * dpr * 720) / 400),
+      `${name}: the screen fills the width it has (${s.width} device px)`);
+    await page.close();
+  }
+
+  // ---- full screen on 1366x768, header hidden ----
+  {
+    const page = await titlePage(1366, 768, 1);
+    const header = await page.$eval('header', (h) => h.getBoundingClientRect().height);
+    check(header === 0, `the page header is hidden during a run (${header} px)`);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().height > 700, { timeout: 5000 })
+      .catch(() => {});
+    const r = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
+    check(r.height >= 0.9 * 768 && r.width <= 1366,
+      `full screen on 1366x768 the screen is ${Math.round(r.width)}x${Math.round(r.height)}, ${Math.round((r.height / 768) * 100)} % of the height`);
+    const s = await strokes(page);
+    check(s.uneven === 0 && s.k === 2, `full screen, every stroke is ${s.k} device pixels wide (${s.uneven} not)`);
+    await page.close();
+
+    const list = await browser.newPage();
+    await list.goto(config.url, { waitUntil: 'load' });
+    const shown = await list.$eval('header', (h) => h.getBoundingClientRect().height);
+    check(shown > 0, `the list shows the page header (${shown} px)`);
+    await list.close();
+  }
+
+  // ---- the blink and the cursor: CSS layers in the desktop's phases ----
+  {
+    const page = await titlePage(1024, 768, 1);
+    const layers = await page.evaluate(() => [...document.querySelectorAll('.screen-stack .layer')].map((l) => {
+      const a = l.getAnimations()[0];
+      return { id: l.id, start: a && a.startTime, duration: a && a.effect.getTiming().duration };
+    }));
+    check(layers.length === 2 && layers.every((l) => l.start === 0),
+      `the blink and cursor layers run on the page's clock (start ${layers.map((l) => l.start).join(', ')})`);
+    const durations = Object.fromEntries(layers.map((l) => [l.id, l.duration]));
+    check(durations.blink === 457 && durations.cursor === 228,
+      `the blink every 457 ms, the cursor every 228 ms, as at 70 Hz (${durations.blink}, ${durations.cursor})`);
+    // The blinking line's red pixels are on the blink layer; the canvas has
+    // them off (blue).
+    const red = await page.evaluate(() => {
+      const count = (id) => {
+        const c = document.getElementById(id);
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] === 0xAA && d[i + 1] === 0 && d[i + 2] === 0 && d[i + 3] === 255) ++n;
+        return n;
+      };
+      return { screen: count('screen'), blink: count('blink') };
+    });
+    check(red.blink > 100 && red.screen < red.blink,
+      `the blinking text is on its layer (${red.blink} red pixels there, ${red.screen} on the canvas)`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('mirror').textContent.includes('Введiть номер вiдповiдi'),
+      { timeout: 20000 });
+    await page.waitForFunction(() => {
+      const c = document.getElementById('cursor');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 3; i < d.length; i += 4) if (d[i] !== 0) return true;
+      return false;
+    }, { timeout: 5000 }).then(() => check(true, 'a question waiting for its answer shows the cursor'))
+      .catch(() => check(false, 'a question waiting for its answer shows the cursor'));
+    // `steady` stops both, shown, and taking it away brings back the phases.
+    const steady = await page.evaluate(async () => {
+      const box = document.getElementById('screen-box');
+      box.classList.add('steady');
+      const on = [...document.querySelectorAll('.layer')].map((l) => l.getAnimations().length + ':' + getComputedStyle(l).opacity);
+      box.classList.remove('steady');
+      await new Promise((r) => setTimeout(r, 0));
+      const back = [...document.querySelectorAll('.layer')].map((l) => l.getAnimations().map((a) => a.startTime).join());
+      return { on, back };
+    });
+    check(steady.on.every((v) => v === '0:1'), `"steady" on the screen box shows both layers without blinking (${steady.on})`);
+    check(steady.back.every((v) => v === '0'), `without it they blink again in phase (${steady.back})`);
+    await page.close();
+  }
+  check(problems.length === 0, `no console errors (${problems.join('; ')})`);
+} catch (err) {
+  failures.push(`exception: ${err.stack || err}`);
+  console.log(`FAIL exception: ${err.stack || err}`);
+} finally {
+  await browser.close();
+}
+if (failures.length) {
+  console.log(`${failures.length} screen checks failed`);
+  process.exit(1);
+}
+console.log('all screen checks passed');
