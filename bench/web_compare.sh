@@ -21,7 +21,7 @@ measure() {
   node "$here/web/serve.mjs" "$serve" 0 >"$serve/.url" &
   local server=$!
   for _ in $(seq 50); do [ -s "$serve/.url" ] && break; sleep 0.1; done
-  node "$node_dir/web_first_screen.mjs" "${CHROMIUM:-/usr/bin/chromium}" "$(cat "$serve/.url")" 2 | sed "s|^|$2: |"
+  node "$node_dir/web_first_screen.mjs" "${CHROMIUM:-/usr/bin/chromium}" "$(cat "$serve/.url")" 2 "${UROK_BENCH_IDLE:-10}" | sed "s|^|$2: |"
   kill $server
   rm -rf "$serve"
 }

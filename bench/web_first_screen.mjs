@@ -1,16 +1,19 @@
-// The browser edition's first screen and idle cost in headless Chromium, each
-// next to a blank page loaded by the same harness in the same round.
+// The browser edition's first screen and its main-thread CPU while a question
+// waits, in headless Chromium, each next to a blank page served the same way
+// and measured by the same harness in the same round (interleaved: urok, then
+// blank, round after round).
 //
-//   node web_first_screen.mjs CHROMIUM BASE_URL ROUNDS
+//   node web_first_screen.mjs CHROMIUM BASE_URL ROUNDS [IDLE_SECONDS]
 // BASE_URL serves the site and blank.html. Prints one line per figure with
-// lowest-highest over the rounds.
+// lowest-highest over the rounds, and the ratios.
 import puppeteer from 'puppeteer-core';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-const [chromium, base, roundsArg] = process.argv.slice(2);
-const rounds = Number(roundsArg || 10);
+const [chromium, base, roundsArg, idleArg] = process.argv.slice(2);
+const rounds = Number(roundsArg || 5);
+const idleMs = Number(idleArg || 10) * 1000;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'urok-bench-'));
 const browser = await puppeteer.launch({
   executablePath: chromium, headless: true, userDataDir: profile,
@@ -23,6 +26,8 @@ const cdp = await page.createCDPSession();
 await cdp.send('Performance.enable');
 const program = `${base}index.html?program=infotest_a`;
 const blank = `${base}blank.html`;
+const firstScreen = () => window.urok && window.urok.firstPaint !== undefined;
+const loaded = () => document.readyState === 'complete';
 
 // Wall time from the start of navigation until `ready` holds, in ms.
 async function timed(url, ready) {
@@ -39,25 +44,38 @@ async function idleCpu(ms) {
   await new Promise((r) => setTimeout(r, ms));
   return (await metric() - before) * 1000;
 }
+// infotest_a's first question, waiting for its answer: the cursor blinks.
+async function question() {
+  await page.waitForFunction(() => document.getElementById('mirror').textContent.includes('ПРIЗВИЩЕ'), { timeout: 10000 });
+  await page.keyboard.type('Ivanenko');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('mirror').textContent.includes('Для продовження'), { timeout: 10000 });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('mirror').textContent.includes('Введiть номер'), { timeout: 10000 });
+}
 
 // Warm the cache.
-await timed(program, () => window.urok && window.urok.firstPaint !== undefined);
-await timed(blank, () => document.readyState === 'complete');
-const fig = { urok: [], blank: [], ratio: [], inPage: [], idleUrok: [], idleBlank: [] };
+await timed(program, firstScreen);
+await timed(blank, loaded);
+const fig = { urok: [], blank: [], ratio: [], inPage: [], idleUrok: [], idleBlank: [], idleRatio: [] };
 for (let i = 0; i < rounds; ++i) {
-  const u = await timed(program, () => window.urok && window.urok.firstPaint !== undefined);
+  const u = await timed(program, firstScreen);
   fig.inPage.push(await page.evaluate(() => window.urok.firstPaint));
-  if (i < 3) fig.idleUrok.push(await idleCpu(3000));
-  const b = await timed(blank, () => document.readyState === 'complete');
-  if (i < 3) fig.idleBlank.push(await idleCpu(3000));
+  await question();
+  const iu = await idleCpu(idleMs);
+  const b = await timed(blank, loaded);
+  const ib = await idleCpu(idleMs);
   fig.urok.push(u);
   fig.blank.push(b);
   fig.ratio.push(u / b);
+  fig.idleUrok.push(iu);
+  fig.idleBlank.push(ib);
+  fig.idleRatio.push(iu / Math.max(ib, 0.1));
 }
 await browser.close();
 fs.rmSync(profile, { recursive: true, force: true });
 const range = (a, d = 0) => `${Math.min(...a).toFixed(d)}–${Math.max(...a).toFixed(d)}`;
 console.log(`first screen of infotest_a, warm cache, navigation to first paint: ${range(fig.urok)} ms ` +
-  `(in the page: ${range(fig.inPage)} ms); blank page to load: ${range(fig.blank)} ms; ratio ${range(fig.ratio, 1)}x; ${rounds} rounds`);
-console.log(`main-thread CPU over 3 s waiting for a key, 2 s after the first screen (blink and cursor on): ${range(fig.idleUrok, 1)} ms; ` +
-  `blank page: ${range(fig.idleBlank, 1)} ms; ${fig.idleUrok.length} rounds`);
+  `(in the page: ${range(fig.inPage)} ms); blank page to load: ${range(fig.blank)} ms; ratio ${range(fig.ratio, 2)}x; ${rounds} rounds`);
+console.log(`main-thread CPU over ${idleMs / 1000} s while infotest_a's first question waits (cursor and blinking on): ` +
+  `${range(fig.idleUrok, 1)} ms; blank page: ${range(fig.idleBlank, 1)} ms; ratio ${range(fig.idleRatio, 1)}x; ${rounds} rounds`);

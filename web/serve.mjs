@@ -1,6 +1,9 @@
 // A small static web server for the site: serves one folder on 127.0.0.1,
 // gzipped when the browser accepts it, and prints its address. It says it is
-// no lab sitting when the page asks (api/lab).
+// no lab sitting when the page asks (api/lab). A file whose name carries its
+// content's hash (page.1a2b3c4d5e6f.js, web/hash_site.mjs) is kept by the
+// browser for a year without asking again; anything else, index.html first,
+// is asked about each time (ETag, 304 when unchanged).
 //
 //   node serve.mjs FOLDER [PORT]     (PORT 0 or none: any free port)
 import http from 'node:http';
@@ -16,6 +19,8 @@ const types = {
   '.css': 'text/css; charset=utf-8', '.svg': 'image/svg+xml', '.wasm': 'application/wasm', '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8', '.json': 'application/json',
 };
+// The name hash_site.mjs gives a file: twelve hex digits before the extension.
+const hashedName = /\.[0-9a-f]{12}\.[a-z0-9]+$/;
 const cache = new Map();  // path -> {mtime, body, gzip, etag}
 
 function load(file) {
@@ -53,7 +58,8 @@ const server = http.createServer((req, res) => {
   const entry = load(file);
   const headers = {
     'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Cache-Control': 'no-cache', ETag: entry.etag, Vary: 'Accept-Encoding',
+    'Cache-Control': hashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+    ETag: entry.etag, Vary: 'Accept-Encoding',
   };
   if (req.headers['if-none-match'] === entry.etag) {
     res.writeHead(304, headers).end();

@@ -19,6 +19,11 @@ struct EmbeddedFile {
 std::span<const EmbeddedFile> TeacherFiles();
 std::span<const EmbeddedFile> SiteFiles();
 
+// How long a browser may keep the site's file at `path`: a year without
+// asking for a name carrying its content's hash (page.1a2b3c4d5e6f.js, as the
+// site's build names every file but index.html), otherwise asking each time.
+std::string_view SiteCacheControl(std::string_view path);
+
 // The file at `path` among `files`, or nullptr.
 const EmbeddedFile* FindFile(std::span<const EmbeddedFile> files, std::string_view path);
 

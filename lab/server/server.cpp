@@ -2,8 +2,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -79,6 +83,15 @@ bool StringField(const json& body, const char* name, std::string& out, bool requ
   if (!it->is_string()) return false;
   out = it->get<std::string>();
   return true;
+}
+
+// A strong validator for an embedded file: FNV-1a of its bytes, in quotes.
+std::string ContentTag(const EmbeddedFile& file) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::size_t i = 0; i < file.size; ++i) h = (h ^ file.data[i]) * 1099511628211ull;
+  char text[24];
+  std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(h));
+  return text;
 }
 
 void Serve(httplib::Response& res, const EmbeddedFile& file) {
@@ -312,8 +325,29 @@ void LabServer::Routes() {
     }
     const EmbeddedFile* file = FindFile(SiteFiles(), path);
     if (file == nullptr) return SendError(res, 404, "not found");
+    // The site's own caching instead of the API's no-store; a page asking
+    // again about index.html gets 304 while it is the same.
+    res.headers.erase("Cache-Control");
+    res.set_header("Cache-Control", std::string(SiteCacheControl(path)));
+    const std::string tag = ContentTag(*file);
+    res.set_header("ETag", tag);
+    if (req.get_header_value("If-None-Match") == tag) {
+      res.status = 304;
+      return;
+    }
     Serve(res, *file);
   });
+}
+
+std::string_view SiteCacheControl(std::string_view path) {
+  // name.<12 hex digits>.ext
+  const std::size_t ext = path.rfind('.');
+  const bool hashed = ext != std::string_view::npos && ext >= 13 && path[ext - 13] == '.' &&
+                      std::all_of(path.begin() + static_cast<std::ptrdiff_t>(ext - 12),
+                                  path.begin() + static_cast<std::ptrdiff_t>(ext), [](char c) {
+                                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                                  });
+  return hashed ? "public, max-age=31536000, immutable" : "no-cache";
 }
 
 const EmbeddedFile* FindFile(std::span<const EmbeddedFile> files, std::string_view path) {

@@ -160,7 +160,7 @@ try {
     }));
     check(facts.lang === 'uk', `the page's language is uk (${facts.lang})`);
     check(facts.title.includes('urok'), `the page has a title (${facts.title})`);
-    check(facts.icon === 'urok.svg', 'the page has the urok icon');
+    check(/^urok\.[0-9a-f]{12}\.svg$/.test(facts.icon), `the page has the urok icon, named by its content (${facts.icon})`);
     check(facts.programs.length === 10 && facts.programs.every((p) => p.uk && p.en),
       `ten programs, each described in Ukrainian and English (${facts.programs.map((p) => p.name).join(' ')})`);
     await page.waitForFunction(() => typeof window.urok === 'object');

@@ -18,7 +18,10 @@ command -v node >/dev/null && command -v npm >/dev/null || { echo "no node/npm: 
 for p in infotest_a ticketdraw pcpicture rings; do
   [ -x "$bin/$p" ] || { echo "FAIL: the native $bin/$p is needed for the expected screens"; exit 1; }
 done
-for f in index.html urok.js urok.wasm urok-wasm.js; do [ -f "$site/$f" ] || { echo "FAIL: no $f in $site"; exit 1; }; done
+# The site's files carry their content's hash in their names (urok.HASH.js).
+for f in index.html 'urok.*.js' 'urok.*.wasm' 'urok-wasm.*.js'; do
+  compgen -G "$site/$f" >/dev/null || { echo "FAIL: no $f in $site"; exit 1; }
+done
 
 mkdir -p "$out"
 # puppeteer-core, pinned by the lock file, installed once; never a browser download.

@@ -15,8 +15,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 chromium=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || { echo "no chromium at $chromium: lab browser tests skipped"; exit 77; }
 command -v node >/dev/null && command -v npm >/dev/null || { echo "no node/npm: lab browser tests skipped"; exit 77; }
-for f in index.html lab.js urok.js urok.wasm; do
-  [ -f "$site/$f" ] || { echo "no $f in $site (the site is not built): lab browser tests skipped"; exit 77; }
+# The site's files carry their content's hash in their names (lab.HASH.js).
+for f in index.html 'lab.*.js' 'urok.*.js' 'urok.*.wasm'; do
+  compgen -G "$site/$f" >/dev/null || { echo "no $f in $site (the site is not built): lab browser tests skipped"; exit 77; }
 done
 for p in urok-lab infotest_a infotest_b pedtest; do
   [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p is needed"; exit 1; }

@@ -12,6 +12,7 @@
 
 #include "journal/record.h"
 #include "lab/scoring.h"
+#include "lab/server/assets.h"
 #include "lab/server/server.h"
 #include "lab/server/tests/lab_client.h"
 #include "testing/temp.h"
@@ -403,6 +404,23 @@ TEST_F(LabServerTest, OneAddressGetsItsRateAndNoMore) {
   StartServer(3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(client_->Get("/api/lab").status, 200) << i;
   EXPECT_EQ(client_->Get("/api/lab").status, 429);
+}
+
+// The site's build names every file but index.html by its content, so only
+// such a name may be kept without asking again.
+TEST(SiteCacheControl, KeepsOnlyNamesCarryingTheirContentsHash) {
+  const struct {
+    const char* path;
+    bool kept;
+  } cases[] = {
+      {"page.1a2b3c4d5e6f.js", true},     {"urok.0123456789ab.wasm", true}, {"urok-wasm.bcd6660e7899.js", true},
+      {"index.html", false},              {"page.js", false},               {"page.1A2B3C4D5E6F.js", false},
+      {"page.1a2b3c4d5e6.js", false},     {"page1a2b3c4d5e6f.js", false},   {".1a2b3c4d5e6f", false},
+      {"1a2b3c4d5e6f.js", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SiteCacheControl(c.path), c.kept ? "public, max-age=31536000, immutable" : "no-cache") << c.path;
+  }
 }
 
 }  // namespace
