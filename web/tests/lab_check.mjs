@@ -219,10 +219,21 @@ try {
     process.exit(77);
   }
   await startServer();
-  // The page urok-lab serves is the site built next to it.
-  const served = await (await fetch(url() + 'lab.js')).text().catch(() => '');
-  check(served === fs.readFileSync(path.join(config.site, 'lab.js'), 'utf8'),
+  // The page urok-lab serves is the site built next to it, its files named
+  // by their content and kept by the browser; index.html asked about each
+  // time, 304 while unchanged.
+  const labScript = fs.readdirSync(config.site).find((f) => /^lab\.[0-9a-f]{12}\.js$/.test(f));
+  const servedScript = await fetch(url() + labScript).catch(() => null);
+  const served = servedScript ? await servedScript.text() : '';
+  check(served === fs.readFileSync(path.join(config.site, labScript), 'utf8'),
     'urok-lab serves the site that was built (configure with -DUROK_WEB_SITE=<site>)');
+  check(servedScript && servedScript.headers.get('cache-control') === 'public, max-age=31536000, immutable',
+    `a file named by its content is kept a year (${servedScript && servedScript.headers.get('cache-control')})`);
+  const index = await fetch(url());
+  const tag = index.headers.get('etag');
+  check(index.headers.get('cache-control') === 'no-cache' && tag, `index.html is asked about each time (${index.headers.get('cache-control')}, ${tag})`);
+  const again = await fetch(url(), { headers: { 'If-None-Match': tag } });
+  check(again.status === 304, `unchanged, index.html is not sent again (${again.status})`);
 
   // ---- the landing page: only the sitting's programs ----
   {

@@ -161,6 +161,28 @@ try {
     check(steady.back.every((v) => v === '0'), `without it they blink again in phase (${steady.back})`);
     await page.close();
   }
+  // ---- a warm first screen asks the server about index.html only ----
+  {
+    const page = await browser.newPage();
+    await page.goto(`${config.url}?program=infotest_a`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.urok.firstPaint !== undefined, { timeout: 20000 });
+    const headers = {};
+    const asked = [];
+    page.on('response', (r) => {
+      const name = new URL(r.url()).pathname.replace(/^\//, '') || 'index.html';
+      headers[name] = r.headers()['cache-control'];
+      if (!r.fromCache()) asked.push(`${name} ${r.status()}`);
+    });
+    await page.goto(`${config.url}?program=infotest_a`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.urok.firstPaint !== undefined, { timeout: 20000 });
+    const files = Object.keys(headers).filter((n) => /\.[0-9a-f]{12}\.[a-z]+$/.test(n));
+    check(files.length >= 5 && files.every((n) => headers[n] === 'public, max-age=31536000, immutable'),
+      `the page's ${files.length} files are named by their content and kept a year`);
+    check(headers['index.html'] === 'no-cache', `index.html is asked about each time (${headers['index.html']})`);
+    check(asked.every((a) => a === 'index.html 304' || a.startsWith('api/')),
+      `the second visit asks the server about index.html alone (${asked.join(', ')})`);
+    await page.close();
+  }
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
 } catch (err) {
   failures.push(`exception: ${err.stack || err}`);
