@@ -1,8 +1,9 @@
 // The screen on the page: the module's picture (the 720x400 text screen or
 // the 640x480 graphics frame) scaled to the largest size that fits, drawn in
-// the device's own pixels, with the blinking cells and the cursor on two
-// layers above it that CSS shows and hides. A screen that waits for a key is
-// therefore never drawn again: the browser's compositor blinks it.
+// the device's own pixels, with the blinking cells (a canvas) and the cursor
+// (a small element) above it, which CSS shows and hides. A screen that waits
+// for a key is therefore never drawn again: the browser's compositor blinks
+// it. Neither layer is shown, nor animated, while it has nothing to show.
 //
 // Scaling: each font pixel of the text screen becomes the same whole number
 // of device pixels across (every glyph stroke of one width at any pixel
@@ -62,7 +63,7 @@ window.urokScreen = (function () {
     const stack = box.querySelector('.screen-stack');
     const canvas = stack.querySelector('#screen');
     const blinkCanvas = stack.querySelector('#blink');
-    const cursorCanvas = stack.querySelector('#cursor');
+    const cursorMark = stack.querySelector('#cursor');
     // The module's pictures as it sent them; `source` is the canvas form, for
     // the tests (window.urok.source) and anyone comparing with the desktop.
     let sw = 720, sh = 400;
@@ -75,7 +76,6 @@ window.urokScreen = (function () {
     const sourceCtx = source.getContext('2d', { alpha: false });
     const ctx = canvas.getContext('2d', { alpha: false });
     const blinkCtx = blinkCanvas.getContext('2d');
-    const cursorCtx = cursorCanvas.getContext('2d');
     let mapX = null, mapY = null;
     let dw = 0, dh = 0;
     let paints = 0;
@@ -110,7 +110,7 @@ window.urokScreen = (function () {
       if (w < 1 || h < 1 || (w === dw && h === dh && mapX)) return;  // hidden, or as it is
       dw = w;
       dh = h;
-      for (const c of [canvas, blinkCanvas, cursorCanvas]) {
+      for (const c of [canvas, blinkCanvas]) {
         c.width = w;
         c.height = h;
       }
@@ -160,32 +160,42 @@ window.urokScreen = (function () {
       scaled(base, ctx, false);
       if (blink) scaled(blink, blinkCtx, true);
       else blinkCtx.clearRect(0, 0, dw, dh);
+      blinkCanvas.hidden = !blink;  // nothing to blink: no animation running
       drawCursor();
     }
     // The underline over the cursor's cell: its last two pixel rows, all
-    // nine columns, in the cell's foreground colour.
+    // nine columns, in the cell's foreground colour. A small element of its
+    // own, so that its blinking repaints next to nothing.
     function drawCursor() {
-      cursorCtx.clearRect(0, 0, dw, dh);
-      if (!cursor || !cursor.shown || !isText() || !mapX) return;
+      const shown = !!(cursor && cursor.shown && isText() && mapX);
+      cursorMark.hidden = !shown;
+      if (!shown) return;
+      const cssWidth = stack.getBoundingClientRect().width;
+      const dpr = cssWidth > 0 ? dw / cssWidth : window.devicePixelRatio || 1;
       const x0 = mapX.indexOf(cursor.column * 9);
       const x1 = mapX.lastIndexOf(cursor.column * 9 + 8) + 1;
       const y0 = mapY.indexOf(cursor.row * 16 + 14);
       const y1 = mapY.lastIndexOf(cursor.row * 16 + 15) + 1;
       const c = cursor.rgba;
-      cursorCtx.fillStyle = `rgb(${c & 255},${(c >>> 8) & 255},${(c >>> 16) & 255})`;
-      cursorCtx.fillRect(x0, y0, x1 - x0, y1 - y0);
+      const style = cursorMark.style;
+      style.left = x0 / dpr + 'px';
+      style.top = y0 / dpr + 'px';
+      style.width = (x1 - x0) / dpr + 'px';
+      style.height = (y1 - y0) / dpr + 'px';
+      style.background = `rgb(${c & 255},${(c >>> 8) & 255},${(c >>> 16) & 255})`;
+      align();
     }
 
     // The blink and the cursor keep the phases the desktop has: both start
     // with the page's clock (performance.now() 0), on for the first half.
     function align() {
-      for (const layer of [blinkCanvas, cursorCanvas]) {
+      for (const layer of [blinkCanvas, cursorMark]) {
         for (const a of layer.getAnimations()) if (a.startTime !== 0) a.startTime = 0;
       }
     }
     new MutationObserver(align).observe(box, { attributes: true, attributeFilter: ['class'] });
     blinkCanvas.style.animationDuration = kBlinkMs + 'ms';
-    cursorCanvas.style.animationDuration = kCursorMs + 'ms';
+    cursorMark.style.animationDuration = kCursorMs + 'ms';
     align();
 
     return {
@@ -219,18 +229,18 @@ window.urokScreen = (function () {
       blinkLayer(pixels, width, height) {
         if (!pixels) {
           blink = null;
-          if (mapX) blinkCtx.clearRect(0, 0, dw, dh);
+          blinkCanvas.hidden = true;
           return;
         }
         blink = new Uint32Array(width * height);
         blink.set(new Uint32Array(pixels.buffer, pixels.byteOffset, width * height));
         if (mapX) scaled(blink, blinkCtx, true);
+        blinkCanvas.hidden = false;
         align();
       },
       cursor(column, row, rgba, shown) {
         cursor = { column, row, rgba, shown };
         drawCursor();
-        align();
       },
     };
   }

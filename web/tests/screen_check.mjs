@@ -140,24 +140,27 @@ try {
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('mirror').textContent.includes('Введiть номер вiдповiдi'),
       { timeout: 20000 });
-    await page.waitForFunction(() => {
+    const mark = await page.waitForFunction(() => {
       const c = document.getElementById('cursor');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      for (let i = 3; i < d.length; i += 4) if (d[i] !== 0) return true;
-      return false;
-    }, { timeout: 5000 }).then(() => check(true, 'a question waiting for its answer shows the cursor'))
-      .catch(() => check(false, 'a question waiting for its answer shows the cursor'));
+      const screen = document.getElementById('screen').getBoundingClientRect();
+      const r = c.getBoundingClientRect();
+      return !c.hidden && r.width > 0 && r.height > 0 && r.left >= screen.left && r.right <= screen.right + 0.5 &&
+        r.top >= screen.top && r.bottom <= screen.bottom + 0.5 && { width: r.width, height: r.height, cell: screen.width / 80 };
+    }, { timeout: 5000 }).then((h) => h.jsonValue()).catch(() => null);
+    check(mark && Math.abs(mark.width - mark.cell) < 0.5 && mark.height < mark.cell,
+      `a question waiting for its answer shows the cursor, a cell wide, low (${JSON.stringify(mark)})`);
     // `steady` stops both, shown, and taking it away brings back the phases.
     const steady = await page.evaluate(async () => {
       const box = document.getElementById('screen-box');
       box.classList.add('steady');
-      const on = [...document.querySelectorAll('.layer')].map((l) => l.getAnimations().length + ':' + getComputedStyle(l).opacity);
+      const shown = [...document.querySelectorAll('.layer')].filter((l) => !l.hidden);
+      const on = shown.map((l) => l.getAnimations().length + ':' + getComputedStyle(l).opacity);
       box.classList.remove('steady');
       await new Promise((r) => setTimeout(r, 0));
-      const back = [...document.querySelectorAll('.layer')].map((l) => l.getAnimations().map((a) => a.startTime).join());
+      const back = shown.map((l) => l.getAnimations().map((a) => a.startTime).join());
       return { on, back };
     });
-    check(steady.on.every((v) => v === '0:1'), `"steady" on the screen box shows both layers without blinking (${steady.on})`);
+    check(steady.on.length > 0 && steady.on.every((v) => v === '0:1'), `"steady" on the screen box shows both layers without blinking (${steady.on})`);
     check(steady.back.every((v) => v === '0'), `without it they blink again in phase (${steady.back})`);
     await page.close();
   }
