@@ -36,9 +36,13 @@ async function timed(url, ready) {
   await page.waitForFunction(ready, { polling: 'raf', timeout: 10000 });
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
-// CPU the page's main thread spent over `ms` of waiting, in ms.
+// CPU the page's main thread spent over `ms` of waiting, in ms. The same
+// renderer shows both pages in turn: a garbage collection first, so that
+// neither pays for the other's leftovers.
 async function idleCpu(ms) {
   await new Promise((r) => setTimeout(r, 2000));  // let start-up work (compiling the module's tiers) settle
+  await cdp.send('HeapProfiler.collectGarbage');
+  await new Promise((r) => setTimeout(r, 500));
   const metric = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const before = await metric();
   await new Promise((r) => setTimeout(r, ms));
@@ -74,8 +78,9 @@ for (let i = 0; i < rounds; ++i) {
 }
 await browser.close();
 fs.rmSync(profile, { recursive: true, force: true });
-const range = (a, d = 0) => `${Math.min(...a).toFixed(d)}–${Math.max(...a).toFixed(d)}`;
+const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+const range = (a, d = 0) => `${Math.min(...a).toFixed(d)}–${Math.max(...a).toFixed(d)} (median ${median(a).toFixed(d)})`;
 console.log(`first screen of infotest_a, warm cache, navigation to first paint: ${range(fig.urok)} ms ` +
   `(in the page: ${range(fig.inPage)} ms); blank page to load: ${range(fig.blank)} ms; ratio ${range(fig.ratio, 2)}x; ${rounds} rounds`);
-console.log(`main-thread CPU over ${idleMs / 1000} s while infotest_a's first question waits (cursor and blinking on): ` +
+console.log(`main-thread CPU over ${idleMs / 1000} s while infotest_a's first question waits (the cursor blinking): ` +
   `${range(fig.idleUrok, 1)} ms; blank page: ${range(fig.idleBlank, 1)} ms; ratio ${range(fig.idleRatio, 1)}x; ${rounds} rounds`);

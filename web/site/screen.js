@@ -142,9 +142,15 @@ window.urokScreen = (function () {
       }
     }
 
-    // Scales `pixels` (a source-sized picture) into `target`'s whole canvas.
+    // Scales `pixels` (a source-sized picture) into `target`'s whole canvas,
+    // through one buffer kept per canvas while its size stays.
+    const buffers = new Map();
     function scaled(pixels, target, transparent) {
-      const out = new ImageData(dw, dh);
+      let out = buffers.get(target);
+      if (!out || out.width !== dw || out.height !== dh) {
+        out = new ImageData(dw, dh);
+        buffers.set(target, out);
+      }
       const words = new Uint32Array(out.data.buffer);
       for (let y = 0; y < dh; ++y) {
         const from = mapY[y] * sw;
