@@ -32,6 +32,8 @@ class FakeSitting {
  public:
   // On a free port, or on `port` (0: any).
   explicit FakeSitting(int port = 0) {
+    // Small answers in two writes must not wait for the client's delayed ack.
+    server_.set_tcp_nodelay(true);
     server_.Post("/api/attempts", [this](const httplib::Request& req, httplib::Response& res) { Create(req, res); });
     server_.Post("/api/answers", [this](const httplib::Request& req, httplib::Response& res) { Take(req, res); });
     server_.Get(R"(/api/requests/([0-9a-f]+))",
