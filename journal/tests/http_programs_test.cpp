@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,10 @@ struct Outcome {
   std::string err;
 };
 
-Outcome RunProgram(const std::string& program, const std::string& input, const std::string& url,
-                   const std::string& state) {
-  const urok::testing::ProcessOptions options{.program = std::string(UROK_BIN_DIR) + "/" + program,
-                                              .env = {{"UROK_RESULTS", url},
+Outcome RunProgram(const std::string& program, const std::string& input, const std::string& results,
+                   const std::string& state, std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
+  urok::testing::ProcessOptions options{.program = std::string(UROK_BIN_DIR) + "/" + program,
+                                              .env = {{"UROK_RESULTS", results},
                                                       {"XDG_STATE_HOME", state},
                                                       {"UROK_SHOTS", std::nullopt},
                                                       {"UROK_TEXT", "dump"},
@@ -36,6 +37,7 @@ Outcome RunProgram(const std::string& program, const std::string& input, const s
                                                       {"UROK_AUDIO", "off"},
                                                       {"UROK_GRAPHICS", "png"}},
                                               .input = input};
+  for (auto& setting : env) options.env.push_back(std::move(setting));
   const urok::testing::ProcessResult r = urok::testing::RunProcess(options);
   return {.exit_code = r.exit_code, .err = r.err};
 }
@@ -92,6 +94,24 @@ TEST(ProgramsSitting, EveryAnswerReachesTheSitting) {
       EXPECT_EQ(answers[i].word, std::to_string(i % 3 + 1));
       EXPECT_EQ(answers[i].attempt, sitting.last_attempt());
     }
+  }
+}
+
+// The dynamic loader names every library it loads (LD_DEBUG=files): a
+// program with a journal file never loads libcurl, one with a sitting does.
+TEST(ProgramsSitting, OnlyASittingLoadsLibcurl) {
+  TempDir state;
+  FakeSitting sitting;
+  const std::string input = "Петренко\n\n1\n";
+  const struct {
+    std::string results;
+    bool loads;
+  } cases[] = {{state / "results.csv", false}, {sitting.url(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.results);
+    const Outcome o = RunProgram("infotest_a", input, c.results, state.path(), {{"LD_DEBUG", "files"}});
+    EXPECT_NE(o.err.find("file=libc.so.6"), std::string::npos) << "the loader said nothing";
+    EXPECT_EQ(o.err.find("file=libcurl.so.4") != std::string::npos, c.loads);
   }
 }
 
