@@ -12,9 +12,9 @@
 namespace urok::journal {
 
 struct HttpReply {
-  long status = 0;     // the HTTP status; 0 when no answer came
-  std::string body;    // the answer's body
-  std::string error;   // why no answer came, for the report
+  long status = 0;    // the HTTP status; 0 when no answer came
+  std::string body;   // the answer's body
+  std::string error;  // why no answer came, for the report
 };
 
 struct HttpTimeouts {

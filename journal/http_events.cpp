@@ -218,7 +218,7 @@ void HttpEvents::Run() {
         Failed(job, reply);
       } else {
         Drop(pick, "the sitting at " + url_ + " did not open an attempt at " + Who(job.data) + " (" + Why(reply) +
-                       "); its " + Answers(job.data.answers.size()) + " were not sent");
+                       "); its answers (" + std::to_string(job.data.answers.size()) + ") were not sent");
       }
     } else if (step == Step::kPoll) {
       const std::string url = Url("/api/requests/" + job.data.request + "?key=" + job.data.request_key);
@@ -240,20 +240,18 @@ void HttpEvents::Run() {
         job.data.request_key.clear();
         job.pause = {};
       } else if (reply.status == 200 && state == "refused") {
-        Drop(pick, "the teacher did not allow another attempt at " + Who(job.data) + "; its " +
-                       Answers(job.data.answers.size()) + " were not sent");
+        Drop(pick, "the teacher did not allow another attempt at " + Who(job.data) + "; its answers (" +
+                       std::to_string(job.data.answers.size()) + ") were not sent");
       } else if (Retry(reply) || reply.status == 200) {
         Failed(job, reply);
       } else {
-        Drop(pick, "the sitting at " + url_ + " lost the teacher's decision on " + Who(job.data) + " (" +
-                       Why(reply) + "); its " + Answers(job.data.answers.size()) + " were not sent");
+        Drop(pick, "the sitting at " + url_ + " lost the teacher's decision on " + Who(job.data) + " (" + Why(reply) +
+                       "); its answers (" + std::to_string(job.data.answers.size()) + ") were not sent");
       }
     } else {
       const SpooledAnswer first = job.data.answers.front();
-      const std::string body = Dump({{"attempt", job.data.attempt},
-                                     {"key", job.data.key},
-                                     {"question", first.question},
-                                     {"word", first.word}});
+      const std::string body = Dump(
+          {{"attempt", job.data.attempt}, {"key", job.data.key}, {"question", first.question}, {"word", first.word}});
       lock.unlock();
       reply = client->Post(Url("/api/answers"), body);
       lock.lock();
@@ -263,13 +261,13 @@ void HttpEvents::Run() {
       } else if (Retry(reply)) {
         Failed(job, reply);
       } else if (reply.status == 403 || reply.status == 404) {
-        Drop(pick, "the sitting at " + url_ + " no longer takes the attempt at " + Who(job.data) + " (" +
-                       Why(reply) + "); its " + Answers(job.data.answers.size()) + " were not sent");
+        Drop(pick, "the sitting at " + url_ + " no longer takes the attempt at " + Who(job.data) + " (" + Why(reply) +
+                       "); its answers (" + std::to_string(job.data.answers.size()) + ") were not sent");
       } else {
         // This answer can never be taken (a different word for a question
         // already answered, one out of turn): the next ones may be.
-        dropped_ += "urok: the sitting at " + url_ + " did not take answer " + std::to_string(first.question) +
-                    " \"" + first.word + "\" of " + Who(job.data) + " (" + Why(reply) + ")\n";
+        dropped_ += "urok: the sitting at " + url_ + " did not take answer " + std::to_string(first.question) + " \"" +
+                    first.word + "\" of " + Who(job.data) + " (" + Why(reply) + ")\n";
         job.data.answers.erase(job.data.answers.begin());
         job.pause = {};
       }
@@ -299,13 +297,20 @@ void HttpEvents::Finish() {
   std::vector<SpooledAttempt> unsent;
   for (Job& job : jobs_) {
     if (job.data.answers.empty()) continue;
-    spooled_answers_ += static_cast<int>(job.data.answers.size());
+    if (job.data.request.empty()) {
+      spooled_answers_ += static_cast<int>(job.data.answers.size());
+    } else {
+      undecided_ += "urok: the teacher has not yet decided on another attempt at " + Who(job.data) + "; its answers (" +
+                    std::to_string(job.data.answers.size()) + ") wait in " + options_.spool_path +
+                    " and are sent at the next run of a program with UROK_RESULTS=" + url_ + " once allowed\n";
+    }
     unsent.push_back(std::move(job.data));
   }
   jobs_.clear();
   LabSpool spool(options_.spool_path, options_.spool_root);
   if (!spool.Keep(unsent, spool_error_)) {
     spooled_answers_ = 0;
+    undecided_.clear();
     for (const SpooledAttempt& attempt : unsent) lost_ += SpoolLine(attempt);
   }
 }
@@ -319,9 +324,10 @@ std::string HttpEvents::Report() const {
   if (spooled_answers_ > 0) {
     out += "urok: " + Answers(static_cast<std::size_t>(spooled_answers_)) + " could not be sent to " + url_;
     if (load_error_.empty() && !last_error_.empty()) out += " (" + last_error_ + ")";
-    out += "; they are kept in " + options_.spool_path + " and are sent at the next run of a program with UROK_RESULTS=" +
-           url_ + "\n";
+    out += "; they are kept in " + options_.spool_path +
+           " and are sent at the next run of a program with UROK_RESULTS=" + url_ + "\n";
   }
+  out += undecided_;
   if (!lost_.empty()) {
     out += "urok: the lab spool " + (options_.spool_path.empty() ? std::string("file") : options_.spool_path) +
            " could not be written (" + spool_error_ + "); these answers were not sent:\n" + lost_;

@@ -31,14 +31,14 @@ namespace urok::journal {
 bool IsSittingUrl(std::string_view results);
 
 struct HttpOptions {
-  std::string library = "libcurl.so.4";  // loaded only by the sending thread
-  std::string spool_path;                // the lab spool; empty: none
-  std::string spool_root;                // see LabSpool
-  std::string host;                      // this machine's name, sent with each attempt
-  std::chrono::milliseconds first_pause{500};   // before the first resend
+  std::string library = "libcurl.so.4";            // loaded only by the sending thread
+  std::string spool_path;                          // the lab spool; empty: none
+  std::string spool_root;                          // see LabSpool
+  std::string host;                                // this machine's name, sent with each attempt
+  std::chrono::milliseconds first_pause{500};      // before the first resend
   std::chrono::milliseconds longest_pause{10000};  // the pause doubles up to this
-  std::chrono::milliseconds poll_every{1000};  // asks for the teacher's decision
-  std::chrono::milliseconds drain_wait{3000};  // at the end, for the last answers
+  std::chrono::milliseconds poll_every{1000};      // asks for the teacher's decision
+  std::chrono::milliseconds drain_wait{3000};      // at the end, for the last answers
   HttpTimeouts timeouts{};
 };
 
@@ -100,6 +100,7 @@ class HttpEvents final : public AttemptEvents {
   std::string last_error_;
   std::string dropped_;  // one line per attempt or answer the sitting did not take
   int spooled_answers_ = 0;
+  std::string undecided_;  // attempts kept while the teacher decides
   std::string spool_error_;
   std::string lost_;
 

@@ -55,7 +55,8 @@ std::string Text(const json& object, const char* name) {
 
 std::string SpoolLine(const SpooledAttempt& a) {
   json answers = json::array();
-  for (const SpooledAnswer& answer : a.answers) answers.push_back({{"question", answer.question}, {"word", answer.word}});
+  for (const SpooledAnswer& answer : a.answers)
+    answers.push_back({{"question", answer.question}, {"word", answer.word}});
   const json line = {{"url", a.url},         {"program", a.program}, {"school_year", a.school_year},
                      {"surname", a.surname}, {"host", a.host},       {"attempt", a.attempt},
                      {"key", a.key},         {"request", a.request}, {"request_key", a.request_key},

@@ -148,8 +148,9 @@ class FakeSitting {
     }
     const auto [attempt, key] = Open();
     res.status = 201;
-    res.set_content(nlohmann::json{{"attempt", attempt}, {"key", key}, {"next", 1}, {"answers", nlohmann::json::array()}}.dump(),
-                    "application/json");
+    res.set_content(
+        nlohmann::json{{"attempt", attempt}, {"key", key}, {"next", 1}, {"answers", nlohmann::json::array()}}.dump(),
+        "application/json");
   }
 
   void Decide(const httplib::Request&, httplib::Response& res) {
@@ -165,9 +166,11 @@ class FakeSitting {
       return;
     }
     const auto [attempt, key] = Open();
-    res.set_content(nlohmann::json{{"state", decision_}, {"attempt", attempt}, {"key", key}, {"next", 1},
-                                   {"answers", nlohmann::json::array()}}.dump(),
-                    "application/json");
+    res.set_content(
+        nlohmann::json{
+            {"state", decision_}, {"attempt", attempt}, {"key", key}, {"next", 1}, {"answers", nlohmann::json::array()}}
+            .dump(),
+        "application/json");
   }
 
   void Take(const httplib::Request& req, httplib::Response& res) {

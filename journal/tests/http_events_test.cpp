@@ -3,10 +3,9 @@
 // runs, and when libcurl is loaded.
 #include "journal/http_events.h"
 
+#include <gtest/gtest.h>
 #include <link.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
@@ -76,9 +75,14 @@ TEST(SittingUrlTest, OnlyHttpAndHttpsNameASitting) {
     const char* results;
     bool url;
   } cases[] = {
-      {"http://192.168.1.10:8080/", true}, {"HTTPS://teacher.lab/", true}, {"http://", false},
-      {"/srv/lab/results.csv", false},      {"results.csv", false},          {"http:/x", false},
-      {"httpx://x/", false},                {"", false},
+      {"http://192.168.1.10:8080/", true},
+      {"HTTPS://teacher.lab/", true},
+      {"http://", false},
+      {"/srv/lab/results.csv", false},
+      {"results.csv", false},
+      {"http:/x", false},
+      {"httpx://x/", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSittingUrl(c.results), c.url) << c.results;
 }
@@ -99,8 +103,8 @@ TEST(LabSpoolTest, LineKeepsEveryFieldOnOneLine) {
   SpooledAttempt back;
   ASSERT_TRUE(ParseSpoolLine(line, back));
   EXPECT_EQ(back, a);
-  for (const char* bad : {"", "{", "[]", R"({"url":"u","program":"p","answers":[{"word":"1"}]})",
-                          R"({"url":"u","answers":[]})"}) {
+  for (const char* bad :
+       {"", "{", "[]", R"({"url":"u","program":"p","answers":[{"word":"1"}]})", R"({"url":"u","answers":[]})"}) {
     EXPECT_FALSE(ParseSpoolLine(bad, back)) << bad;
   }
 }
@@ -120,9 +124,21 @@ TEST(HttpEventsTest, WhatTheSittingAnswers) {
       {"busy", {}, {503, 503}, {1, 2, 3, 4}, ""},
       {"too many requests", {429}, {429}, {1, 2, 3, 4}, ""},
       {"restarting", {502, 503}, {500}, {1, 2, 3, 4}, ""},
-      {"answer taken differently before", {}, {409}, {2, 3, 4}, "did not take answer 1 \"2\" of infotest_a by Петренко (HTTP 409)"},
-      {"attempt unknown", {}, {403}, {}, "no longer takes the attempt at infotest_a by Петренко (HTTP 403); its 4 answers were not sent"},
-      {"program unknown", {400}, {}, {}, "did not open an attempt at infotest_a by Петренко (HTTP 400); its 4 answers were not sent"},
+      {"answer taken differently before",
+       {},
+       {409},
+       {2, 3, 4},
+       "did not take answer 1 \"2\" of infotest_a by Петренко (HTTP 409)"},
+      {"attempt unknown",
+       {},
+       {403},
+       {},
+       "no longer takes the attempt at infotest_a by Петренко (HTTP 403); its answers (4) were not sent"},
+      {"program unknown",
+       {400},
+       {},
+       {},
+       "did not open an attempt at infotest_a by Петренко (HTTP 400); its answers (4) were not sent"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,9 +183,16 @@ TEST(HttpEventsTest, WhatTheSittingAnswers) {
 TEST(HttpEventsTest, UnreachableSittingAnswersWaitForTheNextRun) {
   TempDir dir;
   const std::string spool = dir / "urok/lab-spool.jsonl";
-  const SpooledAttempt other{.url = "http://10.0.0.9:8080/", .program = "infotest_b", .school_year = "",
-                             .surname = "Коваль", .host = "pc-01", .attempt = "", .key = "", .request = "",
-                             .request_key = "", .answers = {{.question = 1, .word = "5"}}};
+  const SpooledAttempt other{.url = "http://10.0.0.9:8080/",
+                             .program = "infotest_b",
+                             .school_year = "",
+                             .surname = "Коваль",
+                             .host = "pc-01",
+                             .attempt = "",
+                             .key = "",
+                             .request = "",
+                             .request_key = "",
+                             .answers = {{.question = 1, .word = "5"}}};
   std::string error;
   ASSERT_TRUE(LabSpool(spool, dir.path()).Keep(std::vector<SpooledAttempt>{other}, error)) << error;
 
@@ -264,7 +287,10 @@ TEST(HttpEventsTest, TeacherDecidesOnASecondAttempt) {
   } cases[] = {
       {"fresh", 3, {1, 2}, ""},
       {"resume", 0, {1, 2}, ""},
-      {"refused", 2, {}, "the teacher did not allow another attempt at infotest_a by Петренко; its 2 answers were not sent"},
+      {"refused",
+       2,
+       {},
+       "the teacher did not allow another attempt at infotest_a by Петренко; its answers (2) were not sent"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.decision);
@@ -299,6 +325,10 @@ TEST(HttpEventsTest, PendingDecisionIsAskedForAgainByTheNextRun) {
     HttpEvents events(sitting.url(), options);
     Sit(events, {"3"});
     events.Finish();
+    EXPECT_NE(events.Report().find("the teacher has not yet decided on another attempt at infotest_a by Петренко; "
+                                   "its answers (1) wait in"),
+              std::string::npos)
+        << events.Report();
   }
   const std::vector<SpooledAttempt> kept = SpoolOf(dir / "urok/lab-spool.jsonl");
   ASSERT_EQ(kept.size(), 1u);
@@ -321,8 +351,15 @@ TEST(HttpEventsTest, WithoutLibcurlEverythingWaitsInTheSpool) {
   FakeSitting sitting;
   HttpOptions options = Options(dir);
   options.library = "liburok-absent-curl.so.4";
-  const SpooledAttempt earlier{.url = sitting.url(), .program = "infotest_c", .school_year = "", .surname = "Бойко",
-                               .host = "pc-07", .attempt = "", .key = "", .request = "", .request_key = "",
+  const SpooledAttempt earlier{.url = sitting.url(),
+                               .program = "infotest_c",
+                               .school_year = "",
+                               .surname = "Бойко",
+                               .host = "pc-07",
+                               .attempt = "",
+                               .key = "",
+                               .request = "",
+                               .request_key = "",
                                .answers = {{.question = 1, .word = "2"}}};
   std::string error;
   ASSERT_TRUE(LabSpool(options.spool_path, options.spool_root).Keep(std::vector<SpooledAttempt>{earlier}, error));
@@ -345,8 +382,15 @@ TEST(HttpEventsTest, SpoolOthersMayWriteIsLeftUnread) {
   TempDir dir;
   FakeSitting sitting;
   HttpOptions options = Options(dir);
-  const SpooledAttempt planted{.url = sitting.url(), .program = "infotest_a", .school_year = "", .surname = "Хтось",
-                               .host = "pc-07", .attempt = "", .key = "", .request = "", .request_key = "",
+  const SpooledAttempt planted{.url = sitting.url(),
+                               .program = "infotest_a",
+                               .school_year = "",
+                               .surname = "Хтось",
+                               .host = "pc-07",
+                               .attempt = "",
+                               .key = "",
+                               .request = "",
+                               .request_key = "",
                                .answers = {{.question = 1, .word = "1"}}};
   std::string error;
   ASSERT_TRUE(LabSpool(options.spool_path, options.spool_root).Keep(std::vector<SpooledAttempt>{planted}, error));

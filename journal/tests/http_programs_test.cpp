@@ -1,9 +1,8 @@
 // The real programs with UROK_RESULTS naming a lab sitting on 127.0.0.1: every
 // answer reaches the sitting, in order, and the program runs to its end even
 // when the teacher refuses the attempt.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -29,14 +28,14 @@ struct Outcome {
 Outcome RunProgram(const std::string& program, const std::string& input, const std::string& results,
                    const std::string& state, std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
   urok::testing::ProcessOptions options{.program = std::string(UROK_BIN_DIR) + "/" + program,
-                                              .env = {{"UROK_RESULTS", results},
-                                                      {"XDG_STATE_HOME", state},
-                                                      {"UROK_SHOTS", std::nullopt},
-                                                      {"UROK_TEXT", "dump"},
-                                                      {"UROK_FAST", "1"},
-                                                      {"UROK_AUDIO", "off"},
-                                                      {"UROK_GRAPHICS", "png"}},
-                                              .input = input};
+                                        .env = {{"UROK_RESULTS", results},
+                                                {"XDG_STATE_HOME", state},
+                                                {"UROK_SHOTS", std::nullopt},
+                                                {"UROK_TEXT", "dump"},
+                                                {"UROK_FAST", "1"},
+                                                {"UROK_AUDIO", "off"},
+                                                {"UROK_GRAPHICS", "png"}},
+                                        .input = input};
   for (auto& setting : env) options.env.push_back(std::move(setting));
   const urok::testing::ProcessResult r = urok::testing::RunProcess(options);
   return {.exit_code = r.exit_code, .err = r.err};
@@ -51,7 +50,7 @@ std::string HostName() {
 TEST(ProgramsSitting, EveryAnswerReachesTheSitting) {
   const struct {
     const char* program;
-    const char* surname;  // typed at the program's own prompt; "" for none
+    const char* surname;   // typed at the program's own prompt; "" for none
     const char* decision;  // the teacher's, on a second attempt; "" for a first one
     bool sent;
     const char* err;
