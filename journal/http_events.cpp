@@ -134,7 +134,20 @@ void HttpEvents::Failed(Job& job, const HttpReply& reply) {
 
 void HttpEvents::Drop(std::list<Job>::iterator job, const std::string& why) {
   dropped_ += "urok: " + why + "\n";
-  jobs_.erase(job);
+  Forget(job);
+}
+
+std::list<HttpEvents::Job>::iterator HttpEvents::Forget(std::list<Job>::iterator job) {
+  // The answers the sitting would not take, said once per attempt (a sitting
+  // that has ended refuses every one of them alike).
+  if (job->rejected == 1) {
+    dropped_ += "urok: the sitting at " + url_ + " did not take " + job->first_rejection + " of " + Who(job->data) +
+                " (" + job->rejection_why + ")\n";
+  } else if (job->rejected > 1) {
+    dropped_ += "urok: the sitting at " + url_ + " did not take " + std::to_string(job->rejected) + " answers of " +
+                Who(job->data) + ", the first " + job->first_rejection + " (" + job->rejection_why + ")\n";
+  }
+  return jobs_.erase(job);
 }
 
 void HttpEvents::Run() {
@@ -172,7 +185,7 @@ void HttpEvents::Run() {
     auto pick = jobs_.end();
     for (auto it = jobs_.begin(); it != jobs_.end();) {
       if (NextStep(*it) == Step::kNone) {
-        it = it->closed ? jobs_.erase(it) : std::next(it);
+        it = it->closed ? Forget(it) : std::next(it);
         continue;
       }
       if (it->next_try <= now) {
@@ -266,8 +279,10 @@ void HttpEvents::Run() {
       } else {
         // This answer can never be taken (a different word for a question
         // already answered, one out of turn): the next ones may be.
-        dropped_ += "urok: the sitting at " + url_ + " did not take answer " + std::to_string(first.question) + " \"" +
-                    first.word + "\" of " + Who(job.data) + " (" + Why(reply) + ")\n";
+        if (job.rejected++ == 0) {
+          job.first_rejection = "answer " + std::to_string(first.question) + " \"" + first.word + "\"";
+          job.rejection_why = Why(reply);
+        }
         job.data.answers.erase(job.data.answers.begin());
         job.pause = {};
       }
@@ -304,9 +319,9 @@ void HttpEvents::Finish() {
                     std::to_string(job.data.answers.size()) + ") wait in " + options_.spool_path +
                     " and are sent at the next run of a program with UROK_RESULTS=" + url_ + " once allowed\n";
     }
-    unsent.push_back(std::move(job.data));
+    unsent.push_back(job.data);
   }
-  jobs_.clear();
+  while (!jobs_.empty()) Forget(jobs_.begin());
   LabSpool spool(options_.spool_path, options_.spool_root);
   if (!spool.Keep(unsent, spool_error_)) {
     spooled_answers_ = 0;

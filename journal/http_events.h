@@ -72,6 +72,9 @@ class HttpEvents final : public AttemptEvents {
     std::string client;   // this run's id for the sitting
     std::chrono::steady_clock::time_point next_try{};
     std::chrono::milliseconds pause{0};
+    int rejected = 0;  // answers the sitting will never take
+    std::string first_rejection;
+    std::string rejection_why;
   };
   enum class Step { kNone, kCreate, kPoll, kAnswer };
 
@@ -80,6 +83,8 @@ class HttpEvents final : public AttemptEvents {
   static Step NextStep(const Job& job);
   void Failed(Job& job, const HttpReply& reply);
   void Drop(std::list<Job>::iterator job, const std::string& why);
+  // Removes the job; returns the next one.
+  std::list<Job>::iterator Forget(std::list<Job>::iterator job);
   std::string Url(std::string_view path) const;
 
   const std::string url_;

@@ -128,17 +128,22 @@ TEST(HttpEventsTest, WhatTheSittingAnswers) {
        {},
        {409},
        {2, 3, 4},
-       "did not take answer 1 \"2\" of infotest_a by Петренко (HTTP 409)"},
+       "did not take answer 1 \"2\" of infotest_a by Петренко (HTTP 409)\n"},
+      {"sitting ended",
+       {},
+       {409, 409, 409, 409},
+       {},
+       "did not take 4 answers of infotest_a by Петренко, the first answer 1 \"2\" (HTTP 409)\n"},
       {"attempt unknown",
        {},
        {403},
        {},
        "no longer takes the attempt at infotest_a by Петренко (HTTP 403); its answers (4) were not sent"},
       {"program unknown",
-       {400},
+       {404},
        {},
        {},
-       "did not open an attempt at infotest_a by Петренко (HTTP 400); its answers (4) were not sent"},
+       "did not open an attempt at infotest_a by Петренко (HTTP 404); its answers (4) were not sent"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +163,7 @@ TEST(HttpEventsTest, WhatTheSittingAnswers) {
       EXPECT_EQ(sent.key, sitting.last_key());
       EXPECT_EQ(sent.word, words[static_cast<std::size_t>(sent.question) - 1]);
     }
-    if (c.attempt_failures.empty() || c.attempt_failures.front() != 400) {
+    if (c.attempt_failures.empty() || c.attempt_failures.front() != 404) {
       ASSERT_EQ(sitting.attempts().size(), 1u);
       const nlohmann::json opened = sitting.attempts()[0];
       EXPECT_EQ(opened["program"], "infotest_a");
