@@ -39,10 +39,10 @@ stop_lab() {
   lab_pid=""
 }
 
-# run PROGRAM RESULTS INPUT: the program headless, standard error in $work/err.
+# run PROGRAM RESULTS INPUT_FILE: the program headless, standard error in $work/err.
 run() {
-  printf '%s' "$3" | env UROK_TEXT=dump UROK_FAST=1 UROK_AUDIO=off XDG_STATE_HOME="$work/home" UROK_RESULTS="$2" \
-    timeout 60 "$bin/$1" >/dev/null 2>"$work/err"
+  env UROK_TEXT=dump UROK_FAST=1 UROK_AUDIO=off XDG_STATE_HOME="$work/home" UROK_RESULTS="$2" \
+    timeout 60 "$bin/$1" <"$3" >/dev/null 2>"$work/err"
 }
 
 # The journal's rows, from the program column to the answers column.
@@ -55,12 +55,13 @@ with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
 PY
 }
 
-answers() {  # a surname, an Enter, then the words
-  local surname=$1 out
+# answers FILE SURNAME WORD...: a surname, an Enter, the words and the Enter
+# that ends the result screen.
+answers() {
+  local file=$1
   shift
-  out="$surname"$'\n\n'
-  for w in "$@"; do out+="$w"$'\n'; done
-  printf '%s\n' "$out"
+  printf '%s\n' "$@" "" >"$file"
+  sed -i '1a\\' "$file"
 }
 
 words=()
@@ -69,8 +70,10 @@ words[4]="два"
 start_lab 0
 url="http://127.0.0.1:$port/"
 
-run infotest_a "$work/file.csv" "$(answers Петренко "${words[@]}")"
-run infotest_a "$url" "$(answers Петренко "${words[@]}")" || fail "the run with a sitting ended with $?"
+answers "$work/petrenko" Петренко "${words[@]}"
+answers "$work/koval" Коваль "${words[@]}"
+run infotest_a "$work/file.csv" "$work/petrenko"
+run infotest_a "$url" "$work/petrenko" || fail "the run with a sitting ended with $?"
 [ -s "$work/err" ] && fail "the run with a sitting said: $(cat "$work/err")"
 stop_lab
 [ "$(rows "$work/state/journal.csv")" = "$(rows "$work/file.csv")" ] ||
@@ -79,14 +82,14 @@ $(rows "$work/state/journal.csv")
 $(rows "$work/file.csv")"
 
 # urok-lab down: the answers wait in the spool.
-run infotest_a "$url" "$(answers Коваль "${words[@]}")"
+run infotest_a "$url" "$work/koval"
 grep -q "36 answers could not be sent to $url" "$work/err" || fail "no word of the spool: $(cat "$work/err")"
 spool="$work/home/urok/lab-spool.jsonl"
 [ -s "$spool" ] || fail "nothing in the spool"
 
 # Back on the same address: a run that asks nothing sends them.
 start_lab "$port"
-run infotest_b "$url" ""
+run infotest_b "$url" /dev/null
 [ -s "$spool" ] && fail "the spool was not sent: $(cat "$work/err")"
 stop_lab
 grep -q "infotest_a,2004-2005,Коваль,completed,36," <<<"$(rows "$work/state/journal.csv")" ||
