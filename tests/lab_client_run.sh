@@ -76,6 +76,8 @@ run infotest_a "$work/file.csv" "$work/petrenko"
 run infotest_a "$url" "$work/petrenko" || fail "the run with a sitting ended with $?"
 [ -s "$work/err" ] && fail "the run with a sitting said: $(cat "$work/err")"
 stop_lab
+grep -q "^infotest_a,2004-2005,Петренко,completed,36," <<<"$(rows "$work/file.csv")" ||
+  fail "the program's own journal lacks the attempt: $(rows "$work/file.csv")"
 [ "$(rows "$work/state/journal.csv")" = "$(rows "$work/file.csv")" ] ||
   fail "the sitting's record differs from the program's own:
 $(rows "$work/state/journal.csv")
