@@ -9,13 +9,14 @@ UROK_BUILD_PACKAGES=(
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
   libcsv-dev         # the results report's CSV reader
   libcurl4-openssl-dev  # the lab sitting's client: libcurl's headers (the library is loaded at run time)
-  nlohmann-json3-dev    # JSON of the lab sitting's client
+  libcpp-httplib-dev # urok-lab's HTTP server (and the load generator's client, and the lab client's tests' sitting)
+  nlohmann-json3-dev # urok-lab's JSON bodies and log lines, and the lab client's
+  libqrencode-dev    # urok-lab's QR codes of the pupils' address in the terminal
 )
 
 # To run every test, the sanitizer build, the fuzzer and the benchmarks.
 UROK_TEST_PACKAGES=(
   libgtest-dev libgmock-dev  # GoogleTest, found by CMake when the tests are built
-  libcpp-httplib-dev  # a small HTTP server in the lab client's tests
   clang libclang-rt-14-dev  # libFuzzer target
   libbenchmark-dev   # Google Benchmark
   libncurses-dev     # benchmark peer for terminal output

@@ -1,6 +1,7 @@
 // The browser edition's module: the programs of the page's list, started by
 // name from the page. Each runs as its native main does; settings come from
-// the environment the page sets up from its address (fast=1, seed=N).
+// the environment the page sets up from its address (fast=1, seed=N). In a
+// lab sitting the tests tell the page of each answer as it is given.
 #include <emscripten.h>
 
 #include <string_view>
@@ -13,12 +14,20 @@
 #include "testrunner/test_run.h"
 #include "ticketdraw/ticketdraw.h"
 #include "urok_programs.h"
+#include "web/lab_bridge.h"
 
 namespace urok::web {
 namespace {
 
+// A test's attempt goes to the page when the page is in a lab sitting; the
+// page writes no journal of its own.
+void TellPageOfAttempts(ProgramContext& c) {
+  if (auto events = PageAttemptEvents()) c.journal = journal::Recorder(nullptr, std::move(events));
+}
+
 int Infotest(std::string_view program) {
   return RunTextProgram([program](ProgramContext& c) {
+    TellPageOfAttempts(c);
     RunInformaticsTest(*c.screen, editions::EditionOf(program), &c.journal);
   });
 }
@@ -29,8 +38,10 @@ int Run(const ProgramDescription& program) {
     case ProgramFamily::kInformaticsTest:
       return Infotest(program.name);
     case ProgramFamily::kPedagogyTest:
-      return RunTextProgram(
-          [](ProgramContext& c) { RunCategoryTest(*c.screen, pedagogy::Pedtest(), &c.journal); });
+      return RunTextProgram([](ProgramContext& c) {
+        TellPageOfAttempts(c);
+        RunCategoryTest(*c.screen, pedagogy::Pedtest(), &c.journal);
+      });
     case ProgramFamily::kTicketDraw:
       return ticketdraw::Main();
     case ProgramFamily::kPcPicture:

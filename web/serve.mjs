@@ -1,5 +1,6 @@
 // A small static web server for the site: serves one folder on 127.0.0.1,
-// gzipped when the browser accepts it, and prints its address.
+// gzipped when the browser accepts it, and prints its address. It says it is
+// no lab sitting when the page asks (api/lab).
 //
 //   node serve.mjs FOLDER [PORT]     (PORT 0 or none: any free port)
 import http from 'node:http';
@@ -36,6 +37,11 @@ const server = http.createServer((req, res) => {
     name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   } catch {
     res.writeHead(400).end();
+    return;
+  }
+  // Not a lab sitting: the page runs on its own (lab.js asks this first).
+  if (name === '/api/lab') {
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' }).end('{"lab":false}\n');
     return;
   }
   if (name.endsWith('/')) name += 'index.html';

@@ -87,7 +87,9 @@ void PipedInput::TakeReady(std::vector<int>& keys) {
 
 void PipedInput::Read(short /*revents*/, std::int64_t /*now_ms*/, std::vector<int>& /*keys*/) {
   // POLLNVAL too: a descriptor that is not open is read, fails, and ends.
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kFullLineChunk);
+  // Not zeroed: only what read() fills is looked at, so the pages that a
+  // short read does not reach are never touched.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kFullLineChunk);
   // The rest of a full line is mostly passed over: larger reads then.
   const ssize_t n = ::read(fd_, buffer_.get(), PassingOver() ? kFullLineChunk : kChunk);
   if (n > 0) {

@@ -22,6 +22,10 @@ class PngDisplay final : public GraphicsDisplay {
   int presents_ = 0;
 };
 
+// The shared libpng that the PNG writers open on their first file; the
+// programs do not link it, so a run without picture shots never loads it.
+extern const char* const kPngLibrary;
+
 // Writes the frame as a 640x480 RGB PNG file. False when it cannot be written.
 bool WritePng(const IndexedFrame& frame, const std::string& path);
 

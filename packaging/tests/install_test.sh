@@ -5,7 +5,8 @@
 # - a program runs from the installed prefix, also after the prefix is moved,
 #   in dump mode and (under Xvfb) in a window;
 # - the Debian package holds the intended files, depends on SDL2 and libpng,
-#   recommends libcurl (loaded at run time for a lab sitting), and installs and removes cleanly with dpkg (into a private root).
+#   recommends libcurl (loaded at run time for a lab sitting), and installs
+#   and removes cleanly with dpkg (into a private root).
 #
 #   install_test.sh BUILD_DIR PROGRAM...   (the programs with a menu entry)
 #

@@ -1,6 +1,8 @@
 // The page around the programs: the list, starting a program in place, the
 // canvas, the keyboard, the speaker and the text mirror. The programs
 // themselves are the C++ module (urok.js); this only connects it to the page.
+// Served by the teacher's computer in a lab sitting, the page also sends the
+// tests' answers there (lab.js).
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -18,6 +20,8 @@
 
   // For tests and for anyone curious: what the page is doing.
   const state = (window.urok = { phase: 'list', program: null, code: null, output: [], resumes: 0 });
+  // The lab sitting, when the page is in one (lab.js); null otherwise.
+  let lab = null;
 
   // ---- keys: queued as the bytes a terminal sends, taken by the module ----
   const queue = [];
@@ -31,11 +35,19 @@
     ++state.resumes;  // the suspended program runs on
     w();
   }
+  // A key the pupil typed; in a lab sitting none is taken under an overlay.
   function pushKey(text) {
     if (state.phase !== 'running' || text === '') return;
+    if (lab && !lab.takesKeys()) return;
+    feedKey(text);
+  }
+  function feedKey(text) {
     queue.push(encoder.encode(text));
     wakeUp();
   }
+  // In a lab sitting the program waits, keys queued, until the sitting has
+  // decided on its attempt.
+  const programReads = () => !lab || lab.programReads();
 
   // Ctrl with a letter by its place on the keyboard, so any layout works;
   // only the keys the programs use, the browser keeps the others.
@@ -168,13 +180,13 @@
     },
     mirror: setMirror,
     animate,
-    hasKey: () => queue.length > 0,
+    hasKey: () => queue.length > 0 && programReads(),
     // The first queued key's bytes, at most `capacity` of them, and whether
     // they end it. A longer key (a paste) is handed over in pieces, each cut
     // between two characters, the rest staying first in the queue.
     takeKey(capacity) {
       const bytes = queue[0];
-      if (!bytes) return null;
+      if (!bytes || !programReads()) return null;
       if (bytes.length <= capacity) {
         queue.shift();
         return { bytes, ends: true };
@@ -233,6 +245,8 @@
     if (fromClick) openAudio();
     state.program = name;
     listView.hidden = true;
+    // pedtest asks no surname of its own: in a lab sitting the page asks it.
+    if (lab && name === 'pedtest') await askSurname();
     runView.hidden = false;
     document.title = link.querySelector('b').textContent + ' — urok';
     status.textContent = '';
@@ -253,13 +267,38 @@
         (messages ? ' — ' + messages : '');
   }
 
-  $('stop').addEventListener('click', () => { pushKey('\x03'); keysField.focus(); });
+  // Stop is Ctrl-Break, also under a lab overlay.
+  $('stop').addEventListener('click', () => {
+    keysField.focus();
+    if (state.phase !== 'running') return;
+    if (lab) lab.stop();
+    feedKey('\x03');
+  });
   $('back').addEventListener('click', () => {
     const back = new URLSearchParams(params);
     back.delete('program');
     const query = back.toString();
     location.href = location.pathname + (query ? '?' + query : '');
   });
+  // The surname form for a program without a surname prompt.
+  function askSurname() {
+    const view = $('surname-view');
+    const field = $('surname');
+    view.hidden = false;
+    state.phase = 'surname';
+    field.focus();
+    return new Promise((resolve) => {
+      $('surname-form').addEventListener('submit', (e) => {
+        e.preventDefault();
+        const surname = field.value.trim();
+        if (!surname) return;
+        lab.setSurname(surname);
+        view.hidden = true;
+        resolve();
+      });
+    });
+  }
+
   for (const [name, link] of programs) {
     link.addEventListener('click', (e) => {
       e.preventDefault();
@@ -271,11 +310,39 @@
   }
   window.addEventListener('popstate', () => location.reload());
 
-  const asked = params.get('program');
-  if (asked && programs.has(asked)) start(asked, false);
-  else if (asked) {
-    const note = listView.insertBefore(document.createElement('p'), listView.firstChild);
-    note.setAttribute('role', 'alert');
-    note.textContent = 'Немає такої програми / No such program: ' + asked;
+  // In a lab sitting the list shows only the programs the sitting gives.
+  function enterLab(info) {
+    const allowed = new Set((info.programs || []).map((p) => p.name));
+    for (const [name, link] of programs) {
+      if (!allowed.has(name)) {
+        link.parentElement.remove();
+        programs.delete(name);
+      }
+    }
+    $('note').replaceChildren(document.createTextNode("Відповіді надсилаються на комп'ютер учителя. "));
+    const english = $('note').appendChild(document.createElement('span'));
+    english.lang = 'en';
+    english.textContent = "The answers go to the teacher's computer.";
+    lab = window.urokLab.connect(info, { feed: feedKey, clear: () => { queue.length = 0; }, wake: wakeUp });
+    page.lab = lab.bridge;
   }
+
+  function open(info) {
+    if (info) enterLab(info);
+    state.lab_mode = !!info;
+    const asked = params.get('program');
+    if (asked && programs.has(asked)) start(asked, false);
+    else if (asked) {
+      listView.hidden = false;
+      const note = listView.insertBefore(document.createElement('p'), listView.firstChild);
+      note.setAttribute('role', 'alert');
+      note.textContent = 'Немає такої програми / No such program: ' + asked;
+    }
+  }
+  // The list waits for the answer to whether this is a lab sitting.
+  listView.hidden = true;
+  window.urokLab.detect().then((info) => {
+    if (!params.get('program')) listView.hidden = false;
+    open(info);
+  });
 })();
