@@ -8,6 +8,9 @@ UROK_BUILD_PACKAGES=(
   libpng-dev zlib1g-dev  # graphics shots as PNG; the font converter reads gzipped fonts
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
   libcsv-dev         # the results report's CSV reader
+  libcpp-httplib-dev # urok-lab's HTTP server (and the load generator's client)
+  nlohmann-json3-dev # urok-lab's JSON bodies and log lines
+  libqrencode-dev    # urok-lab's QR codes of the pupils' address in the terminal
 )
 
 # To run every test, the sanitizer build, the fuzzer and the benchmarks.
