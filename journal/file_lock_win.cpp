@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "journal/file_lock.h"
-#include "journal/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace urok::journal {
 

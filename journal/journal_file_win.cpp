@@ -19,7 +19,7 @@
 #include "journal/file_lock.h"
 #include "journal/journal_file.h"
 #include "journal/system.h"
-#include "journal/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace urok::journal {
 namespace {

@@ -9,7 +9,7 @@
 #include "journal/journal.h"
 #include "journal/record.h"
 #include "journal/system.h"
-#include "journal/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace urok::journal {
 

@@ -13,7 +13,7 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=${UROK_JOBS:-$(nproc)}
 
-"$here/lab/windows/debian-source.sh" "$build/debian-src" cpp-httplib qrencode
+"$here/lab/windows/debian-source.sh" "$build/debian-src" cpp-httplib qrencode libcsv
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

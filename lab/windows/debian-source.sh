@@ -42,9 +42,10 @@ for package in "${missing[@]}"; do
   rm -f ./"${package}"_*
   # A part the archive no longer has (a Debian diff) does not stop the
   # upstream tarball from being used.
-  apt-get "${apt_options[@]}" -qq source --download-only "$package" || true
+  apt-get "${apt_options[@]}" -qq source --download-only "$package" >fetch.log 2>&1 || true
   orig=$(compgen -G "${package}_*.orig.tar.*" | head -n1 || true)
   if [ -z "$orig" ]; then
+    cat fetch.log >&2
     echo "debian-source.sh: no source of $package in the Debian archive" >&2
     exit 1
   fi
@@ -59,7 +60,7 @@ for package in "${missing[@]}"; do
     if [ -f "$target.tmp/debian/patches/series" ]; then
       while read -r patch _; do
         case $patch in ''|'#'*) continue ;; esac
-        patch -d "$target.tmp" -p1 --quiet <"$target.tmp/debian/patches/$patch"
+        patch -d "$target.tmp" -p1 --quiet --no-backup-if-mismatch <"$target.tmp/debian/patches/$patch"
       done <"$target.tmp/debian/patches/series"
     fi
   fi

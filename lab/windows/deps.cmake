@@ -7,6 +7,8 @@
 #                  shared library)
 #   urok_json      nlohmann-json, header-only, from /usr/include
 #   urok_qrencode  libqrencode, a static library over its C files
+#   urok_csv       libcsv (the results report's CSV reader), likewise; the
+#                  report's CSV_INCLUDE_DIR and CSV_LIBRARY are set to it
 #   GTest::gtest, GTest::gtest_main   GoogleTest from /usr/src/googletest
 include_guard(GLOBAL)
 
@@ -57,6 +59,16 @@ target_compile_options(urok_qrencode PRIVATE -w)
 target_include_directories(urok_qrencode SYSTEM INTERFACE "${urok_qrencode_dir}")
 find_package(Threads REQUIRED)
 target_link_libraries(urok_qrencode PUBLIC Threads::Threads)
+
+# libcsv: one C file.
+file(GLOB urok_csv_dir LIST_DIRECTORIES true "${UROK_DEBIAN_SOURCES}/libcsv-*")
+if(NOT EXISTS "${urok_csv_dir}/libcsv.c")
+  message(FATAL_ERROR "libcsv's source is not in ${UROK_DEBIAN_SOURCES}")
+endif()
+add_library(urok_csv STATIC ${urok_csv_dir}/libcsv.c)
+target_compile_options(urok_csv PRIVATE -w)
+set(CSV_INCLUDE_DIR "${urok_csv_dir}" CACHE PATH "csv.h's folder" FORCE)
+set(CSV_LIBRARY urok_csv CACHE STRING "libcsv" FORCE)
 
 # GoogleTest, built from Debian's source of it.
 if(BUILD_TESTING)

@@ -291,11 +291,14 @@ TEST_F(LabServerTest, EveryTeacherRouteNeedsTheToken) {
   EXPECT_EQ(journal->body.substr(0, 3), journal::kBom);
 
   // The token is 32 hex digits kept for the owner alone, and kept across a restart.
+  // (Windows keeps no mode bits: there they take the state folder's access list.)
   struct stat st {};
   ASSERT_EQ(stat((dir_ / "state/token").c_str(), &st), 0);
+#ifndef _WIN32
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat((dir_ / "state").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
   EXPECT_EQ(token.size(), 32u);
   Restart();
   EXPECT_EQ(server_->sitting().token(), token);

@@ -1,5 +1,6 @@
-// UTF-8 and Windows' UTF-16, for the journal's Windows files: paths and names
-// are UTF-8 everywhere else in urok.
+// UTF-8 and Windows' UTF-16, for the Windows builds' files (the journal's
+// and urok-lab's): paths and names are UTF-8 everywhere else in urok.
+// Header-only: the code that includes it needs nothing else of the platform.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace urok::journal::windows {
+namespace urok::windows {
 
 inline std::wstring Widen(std::string_view text) {
   if (text.empty()) return {};
@@ -44,4 +45,7 @@ inline std::string ErrorText(DWORD error) {
   return text;
 }
 
-}  // namespace urok::journal::windows
+// The last Windows error, as ErrorText gives it.
+inline std::string LastErrorText() { return ErrorText(::GetLastError()); }
+
+}  // namespace urok::windows
