@@ -126,8 +126,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }  // namespace
 
 void HoldStopSignals() {
-  // The console shows the addresses and the QR code in UTF-8, as printed.
+  // The console shows the addresses and the QR code as printed: UTF-8 text,
+  // and the QR code's colours as terminal escapes.
   ::SetConsoleOutputCP(CP_UTF8);
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (DWORD mode = 0; ::GetConsoleMode(out, &mode)) {
+    ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
   stop_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
