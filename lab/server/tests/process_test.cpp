@@ -134,6 +134,8 @@ TEST(LabProcessTest, ArgumentsItCannotUseEndIt) {
       {{"--state", ""}, 64},
       {{"--colour"}, 64},
       {{"infotest_a"}, 64},
+      {{"--help", "extra"}, 64},
+      {{"--Version"}, 64},
   };
   for (const Case& c : cases) {
     ::urok::testing::ProcessOptions options;
@@ -146,7 +148,13 @@ TEST(LabProcessTest, ArgumentsItCannotUseEndIt) {
     for (const std::string& a : c.args) shown += a + " ";
     EXPECT_EQ(result.exit_code, c.exit_code) << shown << result.err;
     if (c.exit_code == 64) {
-      EXPECT_NE(result.err.find("Usage: urok-lab"), std::string::npos) << shown;
+      // One line that points to --help, and nothing on standard output.
+      EXPECT_TRUE(result.err.starts_with("urok-lab: ")) << shown << result.err;
+      EXPECT_TRUE(result.err.ends_with(" (see --help)\n")) << shown << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << shown;
+      EXPECT_EQ(result.out, "") << shown;
+    } else {
+      EXPECT_FALSE(result.out.empty()) << shown;
     }
   }
   // Nothing was made for a sitting that never started.
