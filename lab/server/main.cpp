@@ -14,6 +14,7 @@
 #include "lab/server/qr.h"
 #include "lab/server/server.h"
 #include "lab/server/system.h"
+#include "platform/command_line.h"
 #include "platform/exit.h"
 
 namespace {
@@ -40,8 +41,9 @@ constexpr std::string_view kUsage =
     "Exit status: 0 after a normal end, 64 for wrong arguments, 73 when the state\n"
     "folder or the port cannot be used.\n";
 
+// A refused command line: one line that points to --help.
 int Usage(const std::string& message) {
-  std::fprintf(stderr, "urok-lab: %s\n%s", message.c_str(), std::string(kUsage).c_str());
+  std::fprintf(stderr, "urok-lab: %s (see --help)\n", message.c_str());
   return urok::kExitUsage;
 }
 
@@ -77,15 +79,19 @@ int main(int argc, char** argv) {
   options.sitting.state_dir = "urok-lab-state";
   for (const std::string_view name : TestPrograms()) options.sitting.programs.emplace_back(name);
 
+  // The whole command line is checked before --help or --version is
+  // answered, as in the suite's other programs.
+  bool help = false;
+  bool version = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(std::string(kUsage).c_str(), stdout);
-      return 0;
+      help = true;
+      continue;
     }
     if (arg == "--version") {
-      std::printf("urok-lab %s\n", UROK_VERSION);
-      return 0;
+      version = true;
+      continue;
     }
     std::string value;
     const std::size_t equals = arg.find('=');
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
     }
     if (arg != "--port" && arg != "--bind" && arg != "--journal" && arg != "--state" && arg != "--programs" &&
         arg != "--rate") {
-      return Usage("unknown argument " + arg);
+      return Usage("unknown argument '" + arg + "'");
     }
     if (!has_value) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
@@ -128,6 +134,9 @@ int main(int argc, char** argv) {
       }
     }
   }
+
+  if (help) return urok::PrintToStdout("urok-lab", kUsage);
+  if (version) return urok::PrintVersion("urok-lab");
 
   // The threads the server starts inherit the held signals; the main
   // thread alone takes them.

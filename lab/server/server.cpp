@@ -46,6 +46,13 @@ class BoundedPool : public httplib::TaskQueue {
   std::atomic<std::size_t> open_{0};
 };
 
+// The server with its listening socket in reach, to lengthen the queue of
+// connections the system keeps for it.
+class HttpServer : public httplib::Server {
+ public:
+  std::intptr_t listening_socket() const { return static_cast<std::intptr_t>(svr_sock_.load()); }
+};
+
 void SendJson(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   res.set_content(reply.body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
@@ -110,7 +117,7 @@ bool LabServer::Allow(const std::string& address) {
 bool LabServer::Start(std::string& error) {
   IgnoreBrokenPipes();
   if (!sitting_.Open(error)) return false;
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<HttpServer>();
   httplib::Server& svr = *http_;
   const std::size_t workers = options_.workers;
   const std::size_t max_open = options_.max_connections;
@@ -118,8 +125,8 @@ bool LabServer::Start(std::string& error) {
   svr.set_payload_max_length(kMaxBodyBytes);
   svr.set_read_timeout(options_.read_timeout);
   svr.set_write_timeout(options_.read_timeout);
-  svr.set_keep_alive_timeout(options_.keep_alive.count());
-  svr.set_keep_alive_max_count(100);
+  svr.set_keep_alive_timeout(options_.first_request.count());
+  svr.set_keep_alive_max_count(options_.requests_per_connection);
   svr.set_default_headers({{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
   Routes();
   port_ = options_.port == 0 ? svr.bind_to_any_port(options_.bind) : (svr.bind_to_port(options_.bind, options_.port)
@@ -130,7 +137,12 @@ bool LabServer::Start(std::string& error) {
     sitting_.Shutdown(false);
     return false;
   }
+  // A whole lab connecting at once would overflow the library's short queue.
+  WidenListenQueue(static_cast<HttpServer&>(svr).listening_socket(), 1024);
   listener_ = std::thread([&svr] { svr.listen_after_bind(); });
+  // Serving before Start returns, so that a Stop right after cannot come
+  // before the listening loop and miss it.
+  for (int i = 0; i < 5000 && !svr.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ticker_ = std::thread([this] { RunTicker(); });
   return true;
 }

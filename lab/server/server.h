@@ -24,11 +24,15 @@ struct ServerOptions {
   std::string bind = "0.0.0.0";
   int port = 8080;  // 0: any free port
   SittingOptions sitting;
-  // Workers for the connections; a kept-alive connection holds one until it
-  // is idle for `keep_alive`.
+  // Workers for the connections. A connection holds its worker while it is
+  // open, so each carries `requests_per_connection` requests and is closed:
+  // a page polling every few seconds on a kept connection would hold a
+  // worker all the time in between. `first_request` is how long a new
+  // connection may take to send its request.
   std::size_t workers = 128;
   std::size_t max_connections = 4096;
-  std::chrono::seconds keep_alive{1};
+  std::size_t requests_per_connection = 1;
+  std::chrono::seconds first_request{2};
   std::chrono::seconds read_timeout{5};
   // Requests per second and burst per client address. A school's network
   // may put a whole lab behind one address, so these are generous.

@@ -3,6 +3,7 @@
 // the machine's addresses and the desktop's browser.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ std::vector<std::string> LanAddresses();
 // Opens `url` in the desktop's browser when there is a desktop (no shell is
 // involved); false when there is none or it cannot start.
 bool OpenInBrowser(const std::string& url);
+
+// Lets the system queue up to `backlog` connections for the listening
+// `socket` before they are accepted.
+void WidenListenQueue(std::intptr_t socket, int backlog);
 
 // A peer that closes its connection early must not end the process.
 void IgnoreBrokenPipes();

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,11 @@ sigset_t StopSignals() {
   return set;
 }
 }  // namespace
+
+void WidenListenQueue(std::intptr_t socket, int backlog) {
+  // Calling listen again on a listening socket only changes its queue.
+  listen(static_cast<int>(socket), backlog);
+}
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 

@@ -92,6 +92,11 @@ bool OpenInBrowser(const std::string& url) {
   return rc > 32;
 }
 
+// Winsock keeps the queue a socket was first given when listen() is called
+// again: the Windows build gives every listening socket the long queue from
+// the start instead (CPPHTTPLIB_LISTEN_BACKLOG, lab/windows/deps.cmake).
+void WidenListenQueue(std::intptr_t, int) {}
+
 // Windows has no SIGPIPE: a write to a closed connection fails with an error.
 void IgnoreBrokenPipes() {}
 

@@ -26,6 +26,9 @@ add_library(urok_httplib INTERFACE)
 # SYSTEM: its own warnings are not ours to fix.
 target_include_directories(urok_httplib SYSTEM INTERFACE "${urok_httplib_dir}")
 target_link_libraries(urok_httplib INTERFACE ws2_32)
+# A whole lab connecting at once would overflow the library's short queue of
+# connections not yet accepted (Winsock cannot lengthen it afterwards).
+target_compile_definitions(urok_httplib INTERFACE CPPHTTPLIB_LISTEN_BACKLOG=SOMAXCONN)
 
 # nlohmann-json: the host's header folder holds much else besides (the C
 # library's own headers must not be mixed into a Windows build), so the

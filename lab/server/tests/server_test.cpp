@@ -12,6 +12,7 @@
 
 #include "journal/record.h"
 #include "lab/scoring.h"
+#include "lab/server/assets.h"
 #include "lab/server/server.h"
 #include "lab/server/tests/lab_client.h"
 #include "testing/temp.h"
@@ -398,6 +399,42 @@ TEST_F(LabServerTest, TheTeachersStreamStartsWithASnapshotThenSendsChanges) {
   EXPECT_NE(received.find("\"surname\":\"Кравець\"", snapshot), std::string::npos);
   EXPECT_NE(received.find("event: row\ndata: {"), std::string::npos);
   EXPECT_NE(received.find("\"question\":1"), std::string::npos);
+}
+
+TEST_F(LabServerTest, ServesTheEmbeddedFilesAndNothingElse) {
+  // The teacher's page and its files (or the stand-in when none were built in).
+  ASSERT_FALSE(TeacherFiles().empty());
+  ASSERT_NE(FindFile(TeacherFiles(), "teacher.html"), nullptr);
+  for (const EmbeddedFile& file : TeacherFiles()) {
+    const std::string path = file.path == "teacher.html" ? "/teacher?token=" + server_->sitting().token()
+                                                          : "/teacher/" + std::string(file.path);
+    const auto got = client_->Raw(path);
+    ASSERT_TRUE(got) << path;
+    EXPECT_EQ(got->status, 200) << path;
+    EXPECT_EQ(got->get_header_value("Content-Type"), file.type) << path;
+    EXPECT_EQ(got->body, std::string(reinterpret_cast<const char*>(file.data), file.size)) << path;
+    EXPECT_EQ(got->get_header_value("Cache-Control"), "no-store") << path;
+  }
+  const auto page = client_->Raw("/teacher?token=" + server_->sitting().token());
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
+  EXPECT_EQ(client_->Get("/teacher/teacher.html").status, 404);  // only with the token, at /teacher
+  EXPECT_EQ(client_->Get("/teacher/missing.js").status, 404);
+
+  // The browser edition, or the page that says it is not built in.
+  const auto index = client_->Raw("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  if (SiteFiles().empty()) {
+    EXPECT_NE(index->body.find("browser edition was not built"), std::string::npos);
+    EXPECT_EQ(client_->Get("/page.js").status, 404);
+  } else {
+    const EmbeddedFile* file = FindFile(SiteFiles(), "index.html");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(index->body, std::string(reinterpret_cast<const char*>(file->data), file->size));
+  }
+  EXPECT_EQ(client_->Get("/index.html/../../token").status, 404);
+  EXPECT_EQ(client_->Get("/state/token").status, 404);
 }
 
 TEST_F(LabServerTest, OneAddressGetsItsRateAndNoMore) {
