@@ -14,7 +14,15 @@ build=$(cd "${1:?usage: wine_test.sh BUILD_DIR}" && pwd)
 exe=$build/urok-lab.exe
 [ -f "$exe" ] || { echo "wine_test: $exe is missing: run lab/windows/build.sh $build" >&2; exit 1; }
 
-wine=$(command -v wine64 || command -v wine || ls /usr/lib/wine/wine64 2>/dev/null || true)
+# first_program NAME...: the first that is on the PATH or in Wine's own folder.
+first_program() {
+  local name
+  for name in "$@"; do
+    if command -v "$name" >/dev/null 2>&1; then command -v "$name"; return; fi
+    if [ -x "/usr/lib/wine/$name" ]; then echo "/usr/lib/wine/$name"; return; fi
+  done
+}
+wine=$(first_program wine64 wine)
 if [ -z "$wine" ]; then
   echo "wine_test: Wine is not installed (Debian: wine64)" >&2
   exit 77
@@ -28,7 +36,7 @@ cleanup() {
 }
 wineserver_stop() {
   local server
-  server=$(command -v wineserver || ls /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver 2>/dev/null | head -n1)
+  server=$(first_program wineserver wineserver64)
   [ -n "$server" ] && "$server" -k 2>/dev/null
 }
 trap cleanup EXIT
