@@ -2,8 +2,6 @@
 // native programs send every answer to it; it logs each one before saying
 // so, scores the attempts and writes the journal; the teacher follows the
 // sitting on a page of its own.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -155,7 +153,7 @@ int main(int argc, char** argv) {
   } else {
     addresses.push_back(options.bind);
   }
-  const bool colour = isatty(STDOUT_FILENO) != 0;
+  const bool colour = OutputIsTerminal();
   std::printf("urok-lab: listening on %s:%s, state in %s, journal %s\n", options.bind.c_str(), port.c_str(),
               options.sitting.state_dir.c_str(), server.sitting().journal_path().c_str());
   std::printf("\nДля учнів / for pupils:\n");

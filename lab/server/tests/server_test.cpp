@@ -2,7 +2,11 @@
 // is refused (and leaves the log as it was), what is scored and journaled,
 // the teacher's decisions, the pause, the token, and a restart from the log.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -31,12 +35,14 @@ class LabServerTest : public ::testing::Test {
  protected:
   void SetUp() override { StartServer(); }
 
-  void StartServer(double rate = 1e6) {
+  void StartServer(double rate = 1e6, std::size_t workers = 8, std::size_t max_connections = 4096) {
     ServerOptions options;
     options.bind = "127.0.0.1";
     options.port = 0;
     options.rate = rate;
     options.burst = rate;
+    options.workers = workers;
+    options.max_connections = max_connections;
     options.sitting.state_dir = dir_ / "state";
     for (const std::string_view name : TestPrograms()) options.sitting.programs.emplace_back(name);
     server_ = std::make_unique<LabServer>(options);
@@ -435,6 +441,38 @@ TEST_F(LabServerTest, ServesTheEmbeddedFilesAndNothingElse) {
   }
   EXPECT_EQ(client_->Get("/index.html/../../token").status, 404);
   EXPECT_EQ(client_->Get("/state/token").status, 404);
+}
+
+// A connection that sends nothing, as a slow or stalled client would.
+class SilentConnection {
+ public:
+  explicit SilentConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~SilentConnection() { close(fd_); }
+  bool connected() const { return connected_; }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST_F(LabServerTest, ConnectionsOverTheLimitAreTurnedAwayAtOnce) {
+  client_.reset();
+  server_.reset();
+  StartServer(1e6, 1, 2);
+  // One silent connection holds the only worker, the next waits for it.
+  SilentConnection first(server_->port());
+  SilentConnection second(server_->port());
+  ASSERT_TRUE(first.connected() && second.connected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(client_->Get("/api/lab").status, 503);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 TEST_F(LabServerTest, OneAddressGetsItsRateAndNoMore) {
