@@ -1,5 +1,9 @@
 // Windows side of urok-lab's system calls.
 //
+// A new file's entry in its folder is not synced apart: Windows has no call
+// for a folder, and FlushFileBuffers on the file writes its metadata too
+// (NTFS journals the folder's change).
+//
 // Folders and files are made with the default access list, which they take
 // from the folder they are made in: in the user's own folders (where the
 // state folder belongs) nobody but the user, the administrators and the
@@ -96,6 +100,11 @@ bool OpenInBrowser(const std::string& url) {
 // again: the Windows build gives every listening socket the long queue from
 // the start instead (CPPHTTPLIB_LISTEN_BACKLOG, lab/windows/deps.cmake).
 void WidenListenQueue(std::intptr_t, int) {}
+
+bool OutputIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
 
 // Windows has no SIGPIPE: a write to a closed connection fails with an error.
 void IgnoreBrokenPipes() {}

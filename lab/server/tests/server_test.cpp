@@ -2,11 +2,16 @@
 // is refused (and leaves the log as it was), what is scored and journaled,
 // the teacher's decisions, the pause, the token, and a restart from the log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <memory>
@@ -453,11 +458,19 @@ class SilentConnection {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   }
+#ifdef _WIN32
+  ~SilentConnection() { closesocket(fd_); }
+#else
   ~SilentConnection() { close(fd_); }
+#endif
   bool connected() const { return connected_; }
 
  private:
+#ifdef _WIN32
+  SOCKET fd_;
+#else
   int fd_;
+#endif
   bool connected_ = false;
 };
 
