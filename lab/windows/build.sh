@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# build.sh BUILD_DIR: builds urok-lab.exe for 64-bit Windows with Debian's
+# build.sh BUILD_DIR [SITE_DIR]: builds urok-lab.exe for 64-bit Windows with Debian's
 # MinGW-w64 into BUILD_DIR/urok-lab.exe: one file, no DLLs beside it. Only
 # the folders urok-lab needs are built (UROK_LAB_ONLY). The libraries Debian
 # packages for Linux alone (cpp-httplib's full header, libqrencode) are built
 # from Debian's source packages, fetched into BUILD_DIR/debian-src once.
+# SITE_DIR, the browser edition's built site (web/build.sh puts it in
+# BUILD/site), is carried inside the .exe as on Linux; without it urok-lab
+# serves a page saying the edition was not built in.
 # With UROK_WINDOWS_TESTS=ON (the default) the lab's tests are built too, to
 # run under Wine (lab/windows/wine_test.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:?usage: build.sh BUILD_DIR}
+build=${1:?usage: build.sh BUILD_DIR [SITE_DIR]}
+site=${2:-}
+if [ -n "$site" ]; then
+  [ -f "$site/index.html" ] || { echo "build.sh: $site holds no built site (index.html)" >&2; exit 1; }
+  site=$(cd "$site" && pwd)
+fi
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=${UROK_JOBS:-$(nproc)}
@@ -26,6 +34,7 @@ cmake -S "$here" -B "$build/cmake" -G Ninja \
   -DUROK_LAB_ONLY=ON \
   -DUROK_DEBIAN_SOURCES="$build/debian-src" \
   -DBUILD_TESTING="$tests" \
+  -DUROK_WEB_SITE="$site" \
   "${launcher[@]}" >/dev/null
 
 targets=(urok-lab)
