@@ -37,11 +37,11 @@ cmake -S "$here" -B "$build/cmake" -G Ninja \
   -DUROK_WEB_SITE="$site" \
   "${launcher[@]}" >/dev/null
 
+# urok-lab and the lab's tests alone: the other programs of the folders it
+# builds need the devices this build leaves out.
 targets=(urok-lab)
 if [ "$tests" = ON ]; then
-  # The lab's tests that need nothing but the lab itself.
-  mapfile -t found < <(cmake --build "$build/cmake" --target help | sed -n 's/^\(lab_[a-z_]*_test\): .*/\1/p' |
-                       grep -vx lab_scoring_test || true)
+  mapfile -t found < <(cmake --build "$build/cmake" --target help | sed -n 's/^\(lab_[a-z_]*_test\): .*/\1/p')
   targets+=("${found[@]}")
 fi
 cmake --build "$build/cmake" -j "$jobs" --target "${targets[@]}"
