@@ -42,6 +42,7 @@ class LabServerTest : public ::testing::Test {
 
   void StartServer(double rate = 1e6, std::size_t workers = 8, std::size_t max_connections = 4096) {
     ServerOptions options;
+    options.sitting.connected_window = std::chrono::milliseconds(300);
     options.bind = "127.0.0.1";
     options.port = 0;
     options.rate = rate;
@@ -446,6 +447,22 @@ TEST_F(LabServerTest, ServesTheEmbeddedFilesAndNothingElse) {
   }
   EXPECT_EQ(client_->Get("/index.html/../../token").status, 404);
   EXPECT_EQ(client_->Get("/state/token").status, 404);
+}
+
+TEST_F(LabServerTest, APageCountsAsConnectedWhileItPolls) {
+  const Attempt a = client_->Start("infotest_a", "Савчук");
+  auto connected = [&] {
+    std::uint64_t cursor = 0;
+    const std::string snapshot = server_->sitting().Snapshot(cursor);
+    const json data = json::parse(snapshot.substr(snapshot.find('{')));
+    return data["rows"][0]["connected"].get<bool>();
+  };
+  EXPECT_FALSE(connected());
+  ASSERT_EQ(client_->Get("/api/status?attempt=" + a.first + "&key=" + a.second).status, 200);
+  EXPECT_TRUE(connected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  server_->sitting().Tick();
+  EXPECT_FALSE(connected());
 }
 
 // A connection that sends nothing, as a slow or stalled client would.
