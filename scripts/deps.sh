@@ -38,6 +38,19 @@ UROK_WEB_PACKAGES=(
   chromium           # the browser edition's tests in headless Chromium
 )
 
+# To build urok-lab.exe for Windows and test it under Wine (./run-tests; lab/windows/):
+# the cross compiler, GoogleTest's source, Wine, and the tools that fetch and
+# unpack Debian's source packages of cpp-httplib, libqrencode and libcsv.
+UROK_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix  # the Windows cross compiler, posix threads (std::thread)
+  googletest         # GoogleTest's source, built with the cross compiler
+  nlohmann-json3-dev # header-only, used as it is
+  wine64             # runs urok-lab.exe and the tests built for Windows
+  curl python3       # the requests of the Wine test and the reading of their answers
+  patch xz-utils bzip2  # Debian's patches and tarballs of the fetched sources
+)
+UROK_TEST_PACKAGES+=("${UROK_WINDOWS_PACKAGES[@]}")
+
 # npm installs puppeteer-core for the Chromium test. Node builds from other
 # sources bring their own npm and conflict with Debian's package.
 command -v npm >/dev/null 2>&1 || UROK_TEST_PACKAGES+=(npm)
