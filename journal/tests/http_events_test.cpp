@@ -329,6 +329,9 @@ TEST(HttpEventsTest, PendingDecisionIsAskedForAgainByTheNextRun) {
     options.drain_wait = 200ms;
     HttpEvents events(sitting.url(), options);
     Sit(events, {"3"});
+    // The request must have reached the sitting before the run ends, however
+    // busy the machine: only then is there a request to keep.
+    ASSERT_TRUE(FakeSitting::WaitFor([&] { return sitting.polls() > 0; }));
     events.Finish();
     EXPECT_NE(events.Report().find("the teacher has not yet decided on another attempt at infotest_a by Петренко; "
                                    "its answers (1) wait in"),
