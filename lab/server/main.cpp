@@ -139,6 +139,12 @@ int main(int argc, char** argv) {
   // The threads the server starts inherit the held signals; the main
   // thread alone takes them.
   HoldStopSignals();
+  // Each connection is an open file; the usual limit of 1024 would stop a
+  // big lab well before the server's own limit of connections.
+  const long files = RaiseOpenFileLimit();
+  if (files > 0 && static_cast<std::size_t>(files) < options.max_connections + 64) {
+    options.max_connections = static_cast<std::size_t>(files) > 128 ? static_cast<std::size_t>(files) - 64 : 64;
+  }
   LabServer server(options);
   std::string error;
   if (!server.Start(error)) {
