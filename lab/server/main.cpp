@@ -151,6 +151,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "urok-lab: %s\n", error.c_str());
     return urok::kExitCantCreate;
   }
+  if (const std::size_t skipped = server.sitting().skipped_lines(); skipped > 0) {
+    std::fprintf(stderr, "urok-lab: skipped %zu unreadable %s of %s/log.jsonl\n", skipped,
+                 skipped == 1 ? "line" : "lines", options.sitting.state_dir.c_str());
+  }
   const std::string port = std::to_string(server.port());
   std::vector<std::string> addresses;
   if (options.bind == "0.0.0.0") {
