@@ -139,11 +139,21 @@ int main(int argc, char** argv) {
   // The threads the server starts inherit the held signals; the main
   // thread alone takes them.
   HoldStopSignals();
+  // Each connection is an open file; the usual limit of 1024 would stop a
+  // big lab well before the server's own limit of connections.
+  const long files = RaiseOpenFileLimit();
+  if (files > 0 && static_cast<std::size_t>(files) < options.max_connections + 64) {
+    options.max_connections = static_cast<std::size_t>(files) > 128 ? static_cast<std::size_t>(files) - 64 : 64;
+  }
   LabServer server(options);
   std::string error;
   if (!server.Start(error)) {
     std::fprintf(stderr, "urok-lab: %s\n", error.c_str());
     return urok::kExitCantCreate;
+  }
+  if (const std::size_t skipped = server.sitting().skipped_lines(); skipped > 0) {
+    std::fprintf(stderr, "urok-lab: skipped %zu unreadable %s of %s/log.jsonl\n", skipped,
+                 skipped == 1 ? "line" : "lines", options.sitting.state_dir.c_str());
   }
   const std::string port = std::to_string(server.port());
   std::vector<std::string> addresses;

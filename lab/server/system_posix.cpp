@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,6 +123,17 @@ sigset_t StopSignals() {
 void WidenListenQueue(std::intptr_t socket, int backlog) {
   // Calling listen again on a listening socket only changes its queue.
   listen(static_cast<int>(socket), backlog);
+}
+
+long RaiseOpenFileLimit() {
+  rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? -1 : static_cast<long>(limit.rlim_cur);
 }
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }

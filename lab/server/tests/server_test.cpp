@@ -371,6 +371,22 @@ TEST_F(LabServerTest, ATornLastLineOfTheLogIsCutOff) {
   EXPECT_EQ(client_->Answer(a, 2, "3").status, 200);
 }
 
+TEST_F(LabServerTest, ADamagedLineOfTheLogIsSkippedAndTheRestKept) {
+  const Attempt a = client_->Start("infotest_a", "Гончар");
+  client_.reset();
+  server_.reset();
+  {
+    std::ofstream log(dir_ / "state/log.jsonl", std::ios::app | std::ios::binary);
+    log << "{\"e\":\"answer\",\"id\":5}\n"
+        << "not json\n"
+        << R"({"e":"answer","id":")" << a.first << R"(","q":1,"word":"4","t":1})" << "\n";
+  }
+  StartServer();
+  EXPECT_EQ(server_->sitting().skipped_lines(), 2u);
+  EXPECT_EQ(client_->Answer(a, 1, "4").status, 200);
+  EXPECT_EQ(client_->Answer(a, 1, "3").status, 409);
+}
+
 TEST_F(LabServerTest, EndingTheSittingInterruptsOpenAttempts) {
   const Attempt a = client_->Start("infotest_2002", "Олійник");
   ASSERT_EQ(client_->Answer(a, 1, "1").status, 200);
