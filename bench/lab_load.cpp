@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   std::atomic<long> acked{0}, failed{0}, unanswered{0}, refused{0};
   std::mutex merge;
   std::vector<double> latencies;
-  // Every pupil begins an attempt first; the timed part starts when all
+  // Every pupil begins an attempt first; the timed run starts when all
   // have, at the same moment in every thread.
   ProcessFigures before;
   Clock::time_point start, stop;

@@ -52,6 +52,14 @@ bool WritePrivateFile(const std::string& path, const std::string& content, std::
   const bool ok = done == content.size() && fsync(fd) == 0;
   if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
   close(fd);
+  // The new file's entry in its folder, on the disk too.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return ok;
 }
 
@@ -115,6 +123,8 @@ void WidenListenQueue(std::intptr_t socket, int backlog) {
   // Calling listen again on a listening socket only changes its queue.
   listen(static_cast<int>(socket), backlog);
 }
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
