@@ -136,6 +136,9 @@ bool LabServer::Start(std::string& error) {
   const std::size_t max_open = options_.max_connections;
   svr.new_task_queue = [workers, max_open] { return new BoundedPool(workers, max_open); };
   svr.set_payload_max_length(kMaxBodyBytes);
+  // Replies are small: sent at once, not held back waiting for the peer's
+  // acknowledgement of the headers.
+  svr.set_tcp_nodelay(true);
   svr.set_read_timeout(options_.read_timeout);
   svr.set_write_timeout(options_.read_timeout);
   svr.set_keep_alive_timeout(options_.first_request.count());
@@ -153,6 +156,9 @@ bool LabServer::Start(std::string& error) {
   // A whole lab connecting at once would overflow the library's short queue.
   WidenListenQueue(static_cast<HttpServer&>(svr).listening_socket(), 1024);
   listener_ = std::thread([&svr] { svr.listen_after_bind(); });
+  // Serving before Start returns, so that a Stop right after cannot come
+  // before the listening loop and miss it.
+  for (int i = 0; i < 5000 && !svr.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ticker_ = std::thread([this] { RunTicker(); });
   return true;
 }

@@ -5,7 +5,8 @@
 # - a program runs from the installed prefix, also after the prefix is moved,
 #   in dump mode and (under Xvfb) in a window;
 # - the Debian package holds the intended files, depends on SDL2 and libpng,
-#   and installs and removes cleanly with dpkg (into a private root).
+#   recommends libcurl (loaded at run time for a lab sitting), and installs
+#   and removes cleanly with dpkg (into a private root).
 #
 #   install_test.sh BUILD_DIR PROGRAM...   (the programs with a menu entry)
 #
@@ -48,14 +49,16 @@ for f in libexec/urok/urok-view lib/urok/liburok_audio.so share/icons/hicolor/sc
   [ -e "$p/$f" ] || fail "$f missing"
 done
 [ -x "$p/bin/urok-results" ] || fail "bin/urok-results missing"
+[ -x "$p/bin/urok-lab" ] || fail "bin/urok-lab missing"
 # A manual page per program, compressed as Debian installs them, and urok(7).
-for prog in $programs urok-results; do
+for prog in $programs urok-results urok-lab; do
   [ -f "$p/share/man/man1/$prog.1.gz" ] || fail "share/man/man1/$prog.1.gz missing"
 done
 [ -f "$p/share/man/man7/urok.7.gz" ] || fail "share/man/man7/urok.7.gz missing"
 "$p/bin/urok-results" --help >/dev/null 2>&1 || fail "installed urok-results --help failed"
+"$p/bin/urok-lab" --help >/dev/null 2>&1 || fail "installed urok-lab --help failed"
 # Only the programs are on PATH: no tests, benchmarks or build tools.
-extra=$(ls "$p/bin" | grep -vxF -f <(tr ' ' '\n' <<<"$programs urok-results"))
+extra=$(ls "$p/bin" | grep -vxF -f <(tr ' ' '\n' <<<"$programs urok-results urok-lab"))
 [ -z "$extra" ] || fail "unexpected files in bin: $extra"
 
 # --- the installed programs run, also from a moved prefix ---
@@ -100,6 +103,8 @@ else
   for dep in libsdl2 libpng16 libc6; do
     grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
   done
+  # libcurl is loaded at run time only, so shlibdeps cannot see it.
+  grep -q libcurl4 <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks libcurl4"
   [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "section is not education"
   files=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for f in ./usr/bin/infotest_a ./usr/bin/rings ./usr/libexec/urok/urok-view ./usr/lib/urok/liburok_audio.so \
