@@ -21,6 +21,7 @@ const browser = await puppeteer.launch({
     '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
 });
 const page = await browser.newPage();
+page.on('dialog', (d) => d.accept());  // leaving a test half done asks first
 await page.setViewport({ width: 1024, height: 768 });
 const cdp = await page.createCDPSession();
 await cdp.send('Performance.enable');

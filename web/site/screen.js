@@ -97,10 +97,12 @@ window.urokScreen = (function () {
 
     // Sets the stack's CSS size; the backing stores follow the device pixels
     // it really covers (resized below).
+    let wanted = [0, 0];
     function fit(width, height) {
       avail = { width, height };
       const dpr = window.devicePixelRatio || 1;
       const [w, h] = deviceSize(width, height);
+      wanted = [w, h];
       stack.style.width = w / dpr + 'px';
       stack.style.height = h / dpr + 'px';
       if (!observed) resize(w, h);
@@ -133,7 +135,9 @@ window.urokScreen = (function () {
             w = size.inlineSize;
             h = size.blockSize;
           }
-          resize(w, h);
+          // Only the snapping of the size fit() asked for: a passing layout
+          // (a screenshot's, say) redraws nothing.
+          if (Math.abs(w - wanted[0]) <= 1 && Math.abs(h - wanted[1]) <= 1) resize(w, h);
         });
         observer.observe(canvas, { box: 'device-pixel-content-box' });
         observed = true;
@@ -226,7 +230,7 @@ window.urokScreen = (function () {
         if (sized) {
           dw = dh = 0;
           fit(avail.width, avail.height);
-          if (observed) resize(...deviceSize(avail.width, avail.height));
+          if (observed) resize(...wanted);
         } else if (mapX) {
           ++paints;
           scaled(base, ctx, false);

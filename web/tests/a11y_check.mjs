@@ -60,7 +60,7 @@ const seenScreen = async (page) => {
     const r = c.getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   });
-  return page.screenshot({ clip, encoding: 'base64' });
+  return page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
 };
 // How many different pictures the screen shows in `shots` looks 120 ms apart
 // (the blink period is about 457 ms, the cursor's half that).
@@ -256,7 +256,7 @@ try {
     let release;
     const released = new Promise((r) => { release = r; });
     page.on('request', (r) => {
-      if (r.url().endsWith('/urok.wasm')) {
+      if (/\/urok\.[0-9a-f]{12}\.wasm$/.test(r.url())) {  // the module, named by its content
         held = r;
         released.then(() => r.continue());
       } else {

@@ -89,7 +89,7 @@ async function seenPhases(page, count, apart) {
   });
   const shots = [];
   for (let i = 0; i < count; ++i) {
-    shots.push((await page.screenshot({ clip, encoding: 'base64' })));
+    shots.push((await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false })));
     await new Promise((r) => setTimeout(r, apart));
   }
   return page.evaluate(async (list) => {

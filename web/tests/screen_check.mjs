@@ -28,9 +28,16 @@ try {
 }
 const problems = [];
 
+// A page; leaving a running program asks first, and the answer is leave.
+async function newPage() {
+  const page = await browser.newPage();
+  page.on('dialog', (d) => d.accept());
+  return page;
+}
+
 // infotest_a's title page, waiting for Enter with its blinking line.
 async function titlePage(width, height, deviceScaleFactor) {
-  const page = await browser.newPage();
+  const page = await newPage();
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
   await page.setViewport({ width, height, deviceScaleFactor });
@@ -91,8 +98,8 @@ try {
   // ---- full screen on 1366x768, header hidden ----
   {
     const page = await titlePage(1366, 768, 1);
-    const header = await page.$eval('header', (h) => h.getBoundingClientRect().height);
-    check(header === 0, `the page header is hidden during a run (${header} px)`);
+    const header = await page.$eval('header', (h) => h.getBoundingClientRect().right);
+    check(header <= 0, `the page header takes no room during a run (its right edge at ${header} px)`);
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null);
     await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().height > 700, { timeout: 5000 })
@@ -166,7 +173,7 @@ try {
   }
   // ---- a warm first screen asks the server about index.html only ----
   {
-    const page = await browser.newPage();
+    const page = await newPage();
     await page.goto(`${config.url}?program=infotest_a`, { waitUntil: 'load' });
     await page.waitForFunction(() => window.urok.firstPaint !== undefined, { timeout: 20000 });
     const headers = {};
