@@ -37,13 +37,9 @@ async function timed(url, ready) {
   await page.waitForFunction(ready, { polling: 'raf', timeout: 10000 });
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
-// CPU the page's main thread spent over `ms` of waiting, in ms. The same
-// renderer shows both pages in turn: a garbage collection first, so that
-// neither pays for the other's leftovers.
+// CPU the page's main thread spent over `ms` of waiting, in ms.
 async function idleCpu(ms) {
-  await new Promise((r) => setTimeout(r, 2000));  // let start-up work (compiling the module's tiers) settle
-  await cdp.send('HeapProfiler.collectGarbage');
-  await new Promise((r) => setTimeout(r, 500));
+  await new Promise((r) => setTimeout(r, 3000));  // let start-up work (compiling the module's tiers) settle
   const metric = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const before = await metric();
   await new Promise((r) => setTimeout(r, ms));
