@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The browser edition in headless Chromium (browser_check.mjs), with what the
+# The browser edition in headless Chromium (browser_check.mjs, and the
+# screen's twin on a phone in twin_check.mjs), with what the
 # page must show worked out by the native programs: infotest_a's and
 # ticketdraw's last screens for the same keys (dump display), and pcpicture's
 # and rings' pictures (PNG shots). Exits 77 (skipped) only when Chromium
@@ -28,7 +29,7 @@ if ! cmp -s "$here/package-lock.json" "$out/package-lock.json" || [ ! -d "$out/n
     exit 77
   fi
 fi
-cp "$here/browser_check.mjs" "$out/"
+cp "$here/browser_check.mjs" "$here/twin_check.mjs" "$out/"
 
 # The native programs with the same keys.
 answers=()
@@ -55,4 +56,11 @@ console.log(JSON.stringify({ chromium, site, url, userDataDir: profile, answers:
   infotest, ticket, seed: Number(seed), pcpicture_png: pc, rings_png: rings }));
 ' "$chromium" "$site" "$url" "$profile" "${answers[*]}" "$infotest" "$ticket" "$seed" \
   "$out/shots-pc/001-graphics.png" "$out/shots-rings/001-graphics.png" >"$out/config.json"
-node "$out/browser_check.mjs" "$out/config.json"
+# The page as a whole, then the screen's twin on a phone (twin_check.mjs);
+# both run, and the first failure (or skip) decides.
+status=0
+node "$out/browser_check.mjs" "$out/config.json" || status=$?
+twin=0
+node "$out/twin_check.mjs" "$out/config.json" || twin=$?
+[ "$status" -ne 0 ] && exit "$status"
+exit "$twin"
