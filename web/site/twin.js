@@ -43,11 +43,13 @@
     field.setAttribute('aria-label', 'Відповідь / Answer');
     const form = make('form', { className: 'twin-line', hidden: true }, field,
         make('button', { type: 'submit' }, 'Enter'));
+    // Named by the heading, which says "Результат тестування" when it shows.
     const result = make('table', { className: 'twin-result', hidden: true });
+    result.setAttribute('aria-labelledby', 'twin-heading');
     const news = make('div', { className: 'offscreen', id: 'twin-news' });
     news.setAttribute('role', 'status');
     news.setAttribute('aria-live', 'polite');
-    root.replaceChildren(heading, about, prompt, questionText, options, typed, form, result, news);
+    root.replaceChildren(heading, about, prompt, questionText, options, result, typed, form, news);
 
     let typedLine = '';
     let newsTimer = 0;
@@ -158,8 +160,7 @@
           const m = /^(.*?)\s*-\s*(.*)$/.exec(r.mark);
           rows.push(m ? [m[1], m[2]] : ['Оцінка', r.mark]);
         }
-        result.replaceChildren(make('caption', {}, 'Результат тестування'),
-            ...rows.map(([label, value]) => make('tr', {}, make('th', { scope: 'row' }, label), make('td', {}, value))));
+        result.replaceChildren(...rows.map(([label, value]) => make('tr', {}, make('th', { scope: 'row' }, label), make('td', {}, value))));
         result.hidden = false;
         field.inputMode = 'text';
         keepFocus();
