@@ -108,6 +108,7 @@
       },
       // Keys the page fed to the program: the line typed since the last Enter.
       keyed(text) {
+        if (text.startsWith('\x1b')) return;  // a cursor or function key: no character typed
         for (const ch of text) {
           if (ch === '\r' || ch === '\n') typedLine = '';
           else if (ch === '\x7f' || ch === '\b') typedLine = [...typedLine].slice(0, -1).join('');
