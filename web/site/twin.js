@@ -53,13 +53,19 @@
 
     let typedLine = '';
     let newsTimer = 0;
+    let pending = [];
     // The live region is emptied first so that the same words said twice (two
-    // pupils drawing the same ticket) are spoken twice.
+    // pupils drawing the same ticket) are spoken twice. What is told at once
+    // (a title and its prompt) is spoken as one message.
     function announce(text) {
       log.push(text);
+      pending.push(text);
       news.textContent = '';
       clearTimeout(newsTimer);
-      newsTimer = setTimeout(() => { news.textContent = text; }, 50);
+      newsTimer = setTimeout(() => {
+        news.textContent = pending.length === 1 ? pending[0] : pending.map((t) => t.replace(/\.$/, '')).join('. ');
+        pending = [];
+      }, 50);
     }
     // A test speaks through the twin: its plain screen copy would only repeat
     // the canvas cell for cell.

@@ -169,6 +169,8 @@ try {
         said.some((s) => s.includes(`правильних відповідей ${nativeScore[1]} з 36`)),
       `the live region speaks the result once (${said.filter((s) => s.startsWith('Результат')).join(' | ')})`);
     check(said.filter((s) => s === 'ВАШЕ ПРІЗВИЩЕ').length === 1, 'the surname prompt is spoken once');
+    check(said.includes('Контрольний тест I семестр 2004-2005 н/р ІНФОРМАТИКА. Для продовження натисніть <Enter>'),
+      'the title page is spoken as its title and its prompt together');
     check(!said.some((s) => latinI(s) || spaced(s)), 'nothing spoken has a Latin i or a letter-spaced word');
     await page.close();
   }
