@@ -6,7 +6,10 @@
 // With --idle, N pupils only poll their status every 3 s, and the server's
 // CPU ticks over the time are printed.
 //
-//   lab_load --port P --pid PID --state DIR --pupils N --seconds S [--interval-ms MS] [--idle]
+// With --teacher, the teacher's event stream is followed during the load
+// and the events it brought are counted.
+//
+//   lab_load --port P --pid PID --state DIR --pupils N --seconds S [--interval-ms MS] [--idle] [--teacher]
 #include <httplib.h>
 #include <unistd.h>
 
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
   int seconds = 10;
   int interval_ms = 2000;
   bool idle = false;
+  bool teacher = false;
   std::string state;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
     else if (arg == "--interval-ms") interval_ms = std::atoi(next().c_str());
     else if (arg == "--state") state = next();
     else if (arg == "--idle") idle = true;
+    else if (arg == "--teacher") teacher = true;
     else {
       std::fprintf(stderr, "lab_load: unknown argument %s\n", arg.c_str());
       return 64;
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
   std::atomic<long> acked{0}, failed{0}, unanswered{0}, refused{0};
   std::mutex merge;
   std::vector<double> latencies;
-  // Every pupil begins an attempt first; the timed part starts when all
+  // Every pupil begins an attempt first; the timed run starts when all
   // have, at the same moment in every thread.
   ProcessFigures before;
   Clock::time_point start, stop;
@@ -202,9 +207,36 @@ int main(int argc, char** argv) {
       latencies.insert(latencies.end(), mine_latency.begin(), mine_latency.end());
     });
   }
+  // The teacher's page: one stream, counted until the load is over.
+  std::atomic<bool> load_over{false};
+  std::atomic<long> rows{0}, snapshots{0};
+  std::thread stream;
+  if (teacher) {
+    std::ifstream token_file(state + "/token");
+    std::string token;
+    token_file >> token;
+    stream = std::thread([&, token] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_read_timeout(std::chrono::seconds(30));
+      std::string pending;
+      client.Get(("/api/teacher/events?token=" + token).c_str(), [&](const char* data, std::size_t size) {
+        pending.append(data, size);
+        std::size_t end;
+        while ((end = pending.find("\n\n")) != std::string::npos) {
+          if (pending.rfind("event: row", 0) == 0) ++rows;
+          if (pending.rfind("event: snapshot", 0) == 0) ++snapshots;
+          pending.erase(0, end + 2);
+        }
+        return !load_over.load();
+      });
+    });
+  }
   for (std::thread& w : workers) w.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const ProcessFigures after = ReadProcess(pid);
+  // The stream ends with the next event or keep-alive line after this.
+  load_over = true;
+  if (stream.joinable()) stream.join();
   const long tick = sysconf(_SC_CLK_TCK);
   const double cpu = static_cast<double>(after.ticks - before.ticks) / static_cast<double>(tick);
   if (idle) {
@@ -222,5 +254,6 @@ int main(int argc, char** argv) {
               pupils, interval_ms, elapsed, static_cast<double>(acked.load()) / elapsed,
               Percentile(latencies, 0.5), Percentile(latencies, 0.99), cpu, 100 * cpu / elapsed, after.peak_kb,
               acked.load(), logged, lost > 0 ? lost : 0, failed.load(), unanswered.load(), refused.load());
+  if (teacher) std::printf("teacher's stream: %ld row events, %ld snapshots\n", rows.load(), snapshots.load());
   return lost > 0 ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # urok-lab under load on loopback: 30, 300 and 3000 pupils each answering a
 # question every 2 s for SECONDS (default 20), then 30 pupils only polling
-# their status for 20 s (the idle figure). Each load runs on a fresh state
+# their status for 20 s (the idle figure). The teacher's event stream is
+# followed during each load and its events counted. Each load runs on a fresh state
 # folder against a fresh urok-lab; the per-address rate limit is lifted, as
 # every pupil here comes from 127.0.0.1.
 #
@@ -44,7 +45,7 @@ stop_lab() {
 
 for pupils in 30 300 3000; do
   start_lab "load$pupils"
-  "$load" --port "$port" --pid "$server" --state "$state" --pupils "$pupils" --seconds "$seconds"
+  "$load" --port "$port" --pid "$server" --state "$state" --pupils "$pupils" --seconds "$seconds" --teacher
   stop_lab
 done
 start_lab idle

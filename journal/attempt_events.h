@@ -20,6 +20,9 @@ class AttemptEvents {
   virtual void Answer(int question, std::string_view id, std::string_view word) = 0;
   // The attempt ends: completed when its result screen was drawn.
   virtual void End(bool completed) = 0;
+  // The run is ending: what is still on its way is delivered or kept for a
+  // later run, within a bounded wait. Called before Report.
+  virtual void Finish() {}
   // What went wrong, for standard error once the screen is restored; empty
   // when all is well.
   virtual std::string Report() const { return {}; }

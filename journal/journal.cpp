@@ -1,15 +1,10 @@
 #include "journal/journal.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "journal/journal_file.h"
+#include "journal/system.h"
 
 namespace urok::journal {
 namespace {
@@ -42,28 +37,15 @@ std::vector<std::string> SplitLines(const std::string& data) {
 
 bool ReadAll(int fd, std::string& data) {
   char chunk[8192];
-  off_t offset = 0;
+  long long offset = 0;
   for (;;) {
-    const ssize_t n = ::pread(fd, chunk, sizeof chunk, offset);
+    const long long n = system::ReadAt(fd, chunk, sizeof chunk, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
     data.append(chunk, static_cast<std::size_t>(n));
     offset += n;
   }
-}
-
-bool LockSpool(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  // Two programs of this machine rarely overlap, and never for long.
-  for (int tries = 0; tries < 500; ++tries) {
-    if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
-    ::usleep(10000);
-  }
-  return false;
 }
 
 }  // namespace
@@ -88,14 +70,14 @@ bool Journal::MoveSpoolAndAppend(const std::string& line, std::string& error) {
     if (spool_fd < 0 && errno != ENOENT && spool_refused_.empty()) spool_refused_ = refused;
     if (spool_fd >= 0 && !MakePrivateFolders(spool_root_, FolderOf(spool_path_), refused, /*create=*/false)) {
       if (spool_refused_.empty()) spool_refused_ = refused;
-      ::close(spool_fd);
+      system::Close(spool_fd);
       spool_fd = -1;
     }
     std::string data;
-    if (spool_fd >= 0 && LockSpool(spool_fd) && ReadAll(spool_fd, data)) {
+    if (spool_fd >= 0 && system::LockSpool(spool_fd) && ReadAll(spool_fd, data)) {
       lines = SplitLines(data);
     } else if (spool_fd >= 0) {
-      ::close(spool_fd);
+      system::Close(spool_fd);
       spool_fd = -1;
     }
   }
@@ -108,11 +90,10 @@ bool Journal::MoveSpoolAndAppend(const std::string& line, std::string& error) {
     // Emptied only after the journal's fsync: a crash in between leaves the
     // records in both places; they carry their ids, so the report reads each
     // once.
-    if (result.ok && spooled > 0 && (::ftruncate(spool_fd, 0) != 0 || ::fsync(spool_fd) != 0) &&
-        spool_clear_error_.empty()) {
+    if (result.ok && spooled > 0 && !system::Empty(spool_fd) && spool_clear_error_.empty()) {
       spool_clear_error_ = ErrorText(errno);
     }
-    ::close(spool_fd);
+    system::Close(spool_fd);
   }
   if (!result.ok) error = result.error;
   return result.ok;
@@ -179,19 +160,6 @@ std::string Journal::Report() const {
   return out;
 }
 
-SpoolPlace DefaultSpool() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return {state, std::string(state) + "/urok/results-spool.csv"};
-  const char* home = std::getenv("HOME");
-  std::string home_dir = home && home[0] == '/' ? home : "";
-  if (home_dir.empty()) {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home_dir = pw->pw_dir;
-  }
-  if (home_dir.empty()) return {};
-  while (home_dir.size() > 1 && home_dir.back() == '/') home_dir.pop_back();
-  return {home_dir, home_dir + "/.local/state/urok/results-spool.csv"};
-}
-
 std::string DefaultSpoolPath() { return DefaultSpool().path; }
 
 std::unique_ptr<Journal> OpenJournal(const std::string& results_path) {
@@ -208,19 +176,14 @@ AppendResult InitJournal(const std::string& path) {
         // The file holds at least the header now (written above when it was
         // empty): anything else in its place is somebody's file, not ours.
         char start[256];
-        const ssize_t n = ::pread(fd, start, sizeof start, 0);
+        const long long n = system::ReadAt(fd, start, sizeof start, 0);
         std::string_view text(start, n > 0 ? static_cast<std::size_t>(n) : 0);
         if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
         if (!text.starts_with(kHeader.substr(0, kHeader.find(",surname")))) {
           error = "it is not a results journal";
           return false;
         }
-        // A journal of the teacher's own made before, perhaps by a program
-        // under a narrow umask: opened up to the folder's writers.
-        struct stat st {}, folder {};
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::stat(FolderOf(path).c_str(), &folder) == 0) {
-          [[maybe_unused]] const int r = ::fchmod(fd, (st.st_mode & 07777) | SharedMode(folder.st_mode));
-        }
+        system::OpenUpShared(fd, FolderOf(path));
         return true;
       });
 }

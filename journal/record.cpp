@@ -1,13 +1,10 @@
 #include "journal/record.h"
 
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <array>
-#include <climits>
-#include <cerrno>
 #include <cstdio>
 #include <random>
+
+#include "journal/system.h"
 
 namespace urok::journal {
 
@@ -77,27 +74,21 @@ std::string FormatLine(const Record& r) {
 
 std::string LocalTimestamp(std::time_t when) {
   std::tm local{};
-  if (!localtime_r(&when, &local)) return {};
+  long offset = 0;
+  if (!system::LocalTime(when, local, offset)) return {};
   char text[64];
   const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   // The offset in the extended form, +02:00 (strftime's %z gives +0200).
-  const long offset = local.tm_gmtoff;
   const int minutes = static_cast<int>((offset < 0 ? -offset : offset) / 60 % (24 * 60));
   char zone[16];
   std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
   return std::string(text, n) + zone;
 }
 
-std::string HostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
-
 std::string NewRecordId() {
   unsigned char bytes[16];
-  // The kernel's random source, as getrandom() gives it (a browser's too).
-  if (::getentropy(bytes, sizeof bytes) != 0) {
+  // The system's random source (a browser's too).
+  if (!system::RandomBytes(bytes, sizeof bytes)) {
     // No kernel random source (a very old kernel, a sandbox that forbids the
     // call): the library's device-backed generator still gives unique ids.
     std::random_device device;

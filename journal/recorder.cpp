@@ -58,6 +58,10 @@ void Recorder::WriteRecord(Record record) {
   journal_->Write(record);
 }
 
+void Recorder::Finish() {
+  if (events_) events_->Finish();
+}
+
 std::string Recorder::Report() const {
   std::string report = journal_ ? journal_->Report() : std::string();
   if (events_) {

@@ -44,6 +44,10 @@ class Recorder {
   // Writes a record of its own (a drawn ticket) with status completed.
   void WriteRecord(Record record);
 
+  // The run is ending: the listener delivers or keeps what it still has (a
+  // bounded wait). Called after the last attempt, before Report.
+  void Finish();
+
   // For standard error after the screen is restored; empty when all is well.
   std::string Report() const;
 

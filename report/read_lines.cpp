@@ -12,7 +12,12 @@ LineReader::LineReader(int fd, std::size_t max_line, std::size_t chunk)
 bool LineReader::Fill() {
   if (eof_ || error_) return false;
   while (true) {
+#ifdef _WIN32
+    // The Windows C runtime counts in unsigned int; the buffer is far smaller.
+    const int n = read(fd_, buffer_.data() + end_, static_cast<unsigned>(buffer_.size() - end_));
+#else
     const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+#endif
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics/graph.h"
+#include "journal/recorder.h"
 #include "platform/settings.h"
 #include "platform/speaker.h"
 #include "screen/text_device.h"
@@ -41,6 +42,11 @@ DisplayOpener WithKeysInPump(DisplayOpener open, KeyPump& keys);
 // The line ends of a standard input in its own line mode, as a source of
 // keys; nullptr where there is none.
 std::unique_ptr<KeySource> StandardInputLines(int fd);
+
+// What the run records for UROK_RESULTS: natively a journal file, or for an
+// http:// or https:// URL every answer sent to the lab sitting there; in a
+// web page the journal as the page has it.
+journal::Recorder OpenResults(const Settings& settings);
 
 // Whether the last screen stays up after the program (a window at a normal
 // end); displays that keep it anyway ignore this.

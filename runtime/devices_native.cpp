@@ -10,6 +10,7 @@
 #include "devices/vga_text/text_png.h"
 #include "devices/window/window_display.h"
 #include "devices/window/window_text_device.h"
+#include "journal/http_events.h"
 #include "runtime/devices.h"
 #include "runtime/graphics_devices.h"
 
@@ -103,5 +104,7 @@ DisplayOpener GraphicsDisplayFor(const Settings& settings, DisplayOpener open_wi
 }
 
 bool SaveGraphicsShot(const IndexedFrame& frame, const std::string& path) { return WritePng(frame, path); }
+
+journal::Recorder OpenResults(const Settings& settings) { return journal::OpenRecorder(settings.results); }
 
 }  // namespace urok

@@ -34,4 +34,8 @@ DisplayOpener WithKeysInPump(DisplayOpener open, KeyPump& /*keys*/) { return ope
 // A page has no standard input: Enter comes from its keys.
 std::unique_ptr<KeySource> StandardInputLines(int /*fd*/) { return nullptr; }
 
+journal::Recorder OpenResults(const Settings& settings) {
+  return journal::Recorder(journal::OpenJournal(settings.results));
+}
+
 }  // namespace urok

@@ -17,7 +17,7 @@ ProgramContext::ProgramContext(Settings s)
     : keys_(std::make_unique<KeyPump>()),
       settings(std::move(s)),
       shots(settings.shots_dir),
-      journal(journal::OpenJournal(settings.results)) {}
+      journal(OpenResults(settings)) {}
 
 ProgramContext::~ProgramContext() = default;
 
@@ -66,6 +66,8 @@ int RunTextProgram(const std::function<void(ProgramContext&)>& flow) {
     // Ctrl-Break, a closed window, a signal or the end of the input left a
     // test unfinished: the teacher sees it was abandoned, with the counts so far.
     context.journal.InterruptAttempt();
+    // Answers still on their way to a lab sitting: a short wait, then the spool.
+    context.journal.Finish();
     journal_report = context.journal.Report();
     output_error = context.device->OutputError();
     code = ReportLostShots(context.shots, code);

@@ -8,8 +8,9 @@ UROK_BUILD_PACKAGES=(
   libpng-dev zlib1g-dev  # graphics shots as PNG; the font converter reads gzipped fonts
   console-setup-linux  # the 8x8 console font the graphics text is drawn with
   libcsv-dev         # the results report's CSV reader
-  libcpp-httplib-dev # urok-lab's HTTP server (and the load generator's client)
-  nlohmann-json3-dev # urok-lab's JSON bodies and log lines
+  libcurl4-openssl-dev  # the lab sitting's client: libcurl's headers (the library is loaded at run time)
+  libcpp-httplib-dev # urok-lab's HTTP server (and the load generator's client, and the lab client's tests' sitting)
+  nlohmann-json3-dev # urok-lab's JSON bodies and log lines, and the lab client's
   libqrencode-dev    # urok-lab's QR codes of the pupils' address in the terminal
 )
 
@@ -36,6 +37,19 @@ UROK_WEB_PACKAGES=(
   console-setup-linux  # the console fonts, converted for the page too
   chromium           # the browser edition's tests in headless Chromium
 )
+
+# To build urok-lab.exe for Windows and test it under Wine (./run-tests; lab/windows/):
+# the cross compiler, GoogleTest's source, Wine, and the tools that fetch and
+# unpack Debian's source packages of cpp-httplib, libqrencode and libcsv.
+UROK_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix  # the Windows cross compiler, posix threads (std::thread)
+  googletest         # GoogleTest's source, built with the cross compiler
+  nlohmann-json3-dev # header-only, used as it is
+  wine64             # runs urok-lab.exe and the tests built for Windows
+  curl python3       # the requests of the Wine test and the reading of their answers
+  patch xz-utils bzip2  # Debian's patches and tarballs of the fetched sources
+)
+UROK_TEST_PACKAGES+=("${UROK_WINDOWS_PACKAGES[@]}")
 
 # npm installs puppeteer-core for the Chromium test. Node builds from other
 # sources bring their own npm and conflict with Debian's package.

@@ -56,6 +56,7 @@ Page& Page::Get() {
 std::int64_t Page::NowMs() const { return static_cast<std::int64_t>(emscripten_get_now()); }
 
 void Page::ShowText(const ScreenImage& image, TextPhase phase) {
+  if (steady_) phase = TextPhase{.blink_on = true, .cursor_on = cursor_wanted_};
   const bool blinks = HasBlinkingCell(image);
   if (!blinks) phase.blink_on = true;  // a screen without blinking cells looks the same in both phases
   const bool same = text_shown_ && image.cells == text_.cells && image.cursor_x == text_.cursor_x &&
@@ -145,7 +146,7 @@ void Page::EndText(const ScreenImage& image) {
 }
 
 double Page::NextPhaseChange(std::int64_t now) const {
-  if (!text_shown_ || graphics_on_top_) return -1;
+  if (!text_shown_ || graphics_on_top_ || steady_) return -1;
   std::int64_t next = -1;
   if (text_blinks_) next = ToNextChange(now, kBlinkPeriodMs);
   if (cursor_wanted_) {
@@ -159,6 +160,15 @@ double Page::Animate(std::int64_t ms) {
   if (!text_shown_ || graphics_on_top_) return -1;
   ShowText(text_, PhaseAt(ms, cursor_wanted_));
   return NextPhaseChange(ms);
+}
+
+void Page::SetSteady(bool steady) {
+  if (steady == steady_) return;
+  steady_ = steady;
+  if (!text_shown_ || graphics_on_top_) return;
+  const std::int64_t now = NowMs();
+  ShowText(text_, PhaseAt(now, cursor_wanted_));
+  urok_js_animate(NextPhaseChange(now));
 }
 
 void Page::WaitForKey(std::int64_t timeout_ms) {
@@ -184,3 +194,7 @@ bool Page::TakeKey(std::string& bytes, bool& ends) {
 extern "C" EMSCRIPTEN_KEEPALIVE double urok_animate(double ms) {
   return urok::web::Page::Get().Animate(static_cast<std::int64_t>(ms));
 }
+
+// The page's switch for motion on the text screen: 1 draws blinking cells and
+// the cursor steadily, 0 lets them blink again.
+extern "C" EMSCRIPTEN_KEEPALIVE void urok_set_steady_blink(int steady) { urok::web::Page::Get().SetSteady(steady != 0); }

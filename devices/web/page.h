@@ -42,6 +42,10 @@ class Page {
   // while the program is suspended and after it has ended, so a blink or a
   // cursor edge costs a redraw of a few cells and never resumes the program.
   double Animate(std::int64_t ms);
+  // Steady: blinking cells show their text all the time and the cursor, while
+  // wanted, stays drawn, for a pupil who asks for no motion and while the
+  // screen has no keyboard focus. The text screen is redrawn at once.
+  void SetSteady(bool steady);
 
   // Waits until the page has a key queued, or `timeout_ms` passes (-1: no
   // limit), letting the browser run meanwhile; the page keeps the blink and
@@ -65,6 +69,7 @@ class Page {
   bool text_blinks_ = false;
   bool cursor_wanted_ = false;
   bool graphics_on_top_ = false;
+  bool steady_ = false;
   TextPixels pixels_{};
   std::vector<std::uint32_t> rgba_;
   std::string mirror_;

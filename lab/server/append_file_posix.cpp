@@ -48,6 +48,16 @@ bool AppendFile::Open(const std::string& path, std::string& error) {
       return false;
     }
   }
+  // A file just made is on the disk only once its folder's entry is too.
+  if (st.st_size == 0) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
   handle_ = fd;
   return true;
 }

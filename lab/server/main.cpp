@@ -2,8 +2,6 @@
 // native programs send every answer to it; it logs each one before saying
 // so, scores the attempts and writes the journal; the teacher follows the
 // sitting on a page of its own.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +12,7 @@
 #include "lab/server/qr.h"
 #include "lab/server/server.h"
 #include "lab/server/system.h"
+#include "platform/command_line.h"
 #include "platform/exit.h"
 
 namespace {
@@ -40,8 +39,9 @@ constexpr std::string_view kUsage =
     "Exit status: 0 after a normal end, 64 for wrong arguments, 73 when the state\n"
     "folder or the port cannot be used.\n";
 
+// A refused command line: one line that points to --help.
 int Usage(const std::string& message) {
-  std::fprintf(stderr, "urok-lab: %s\n%s", message.c_str(), std::string(kUsage).c_str());
+  std::fprintf(stderr, "urok-lab: %s (see --help)\n", message.c_str());
   return urok::kExitUsage;
 }
 
@@ -77,15 +77,19 @@ int main(int argc, char** argv) {
   options.sitting.state_dir = "urok-lab-state";
   for (const std::string_view name : TestPrograms()) options.sitting.programs.emplace_back(name);
 
+  // The whole command line is checked before --help or --version is
+  // answered, as in the suite's other programs.
+  bool help = false;
+  bool version = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(std::string(kUsage).c_str(), stdout);
-      return 0;
+      help = true;
+      continue;
     }
     if (arg == "--version") {
-      std::printf("urok-lab %s\n", UROK_VERSION);
-      return 0;
+      version = true;
+      continue;
     }
     std::string value;
     const std::size_t equals = arg.find('=');
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
     }
     if (arg != "--port" && arg != "--bind" && arg != "--journal" && arg != "--state" && arg != "--programs" &&
         arg != "--rate") {
-      return Usage("unknown argument " + arg);
+      return Usage("unknown argument '" + arg + "'");
     }
     if (!has_value) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
@@ -129,14 +133,27 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (help) return urok::PrintToStdout("urok-lab", kUsage);
+  if (version) return urok::PrintVersion("urok-lab");
+
   // The threads the server starts inherit the held signals; the main
   // thread alone takes them.
   HoldStopSignals();
+  // Each connection is an open file; the usual limit of 1024 would stop a
+  // big lab well before the server's own limit of connections.
+  const long files = RaiseOpenFileLimit();
+  if (files > 0 && static_cast<std::size_t>(files) < options.max_connections + 64) {
+    options.max_connections = static_cast<std::size_t>(files) > 128 ? static_cast<std::size_t>(files) - 64 : 64;
+  }
   LabServer server(options);
   std::string error;
   if (!server.Start(error)) {
     std::fprintf(stderr, "urok-lab: %s\n", error.c_str());
     return urok::kExitCantCreate;
+  }
+  if (const std::size_t skipped = server.sitting().skipped_lines(); skipped > 0) {
+    std::fprintf(stderr, "urok-lab: skipped %zu unreadable %s of %s/log.jsonl\n", skipped,
+                 skipped == 1 ? "line" : "lines", options.sitting.state_dir.c_str());
   }
   const std::string port = std::to_string(server.port());
   std::vector<std::string> addresses;
@@ -146,7 +163,7 @@ int main(int argc, char** argv) {
   } else {
     addresses.push_back(options.bind);
   }
-  const bool colour = isatty(STDOUT_FILENO) != 0;
+  const bool colour = OutputIsTerminal();
   std::printf("urok-lab: listening on %s:%s, state in %s, journal %s\n", options.bind.c_str(), port.c_str(),
               options.sitting.state_dir.c_str(), server.sitting().journal_path().c_str());
   std::printf("\nДля учнів / for pupils:\n");

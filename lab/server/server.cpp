@@ -140,6 +140,9 @@ bool LabServer::Start(std::string& error) {
   // A whole lab connecting at once would overflow the library's short queue.
   WidenListenQueue(static_cast<HttpServer&>(svr).listening_socket(), 1024);
   listener_ = std::thread([&svr] { svr.listen_after_bind(); });
+  // Serving before Start returns, so that a Stop right after cannot come
+  // before the listening loop and miss it.
+  for (int i = 0; i < 5000 && !svr.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ticker_ = std::thread([this] { RunTicker(); });
   return true;
 }

@@ -132,7 +132,7 @@ bool Sitting::Open(std::string& error) {
   token_ = token;
 
   const std::string log_path = options_.state_dir + "/log.jsonl";
-  if (!Replay(log_path, error)) return false;
+  Replay(log_path);
   if (!log_.Open(log_path, error)) return false;
 
   std::unique_lock lock(mutex_);
@@ -145,9 +145,9 @@ bool Sitting::Open(std::string& error) {
   return true;
 }
 
-bool Sitting::Replay(const std::string& path, std::string& error) {
+void Sitting::Replay(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return true;  // a new sitting
+  if (!in) return;  // a new sitting
   std::lock_guard lock(mutex_);
   replaying_ = true;
   std::string line;
@@ -155,16 +155,20 @@ bool Sitting::Replay(const std::string& path, std::string& error) {
   while (std::getline(in, line)) {
     ++number;
     if (in.eof()) break;  // a torn last line: cut off when the log opens
+    // A damaged line (the disk, a hand edit) is skipped and counted; the
+    // sitting goes on with the rest.
     json event = json::parse(line, nullptr, false);
     if (event.is_discarded() || !event.is_object()) {
-      error = path + ": line " + std::to_string(number) + " is no event";
-      replaying_ = false;
-      return false;
+      ++skipped_lines_;
+      continue;
     }
-    Apply(event, 0);
+    try {
+      Apply(event, 0);
+    } catch (const json::exception&) {
+      ++skipped_lines_;
+    }
   }
   replaying_ = false;
-  return true;
 }
 
 std::uint64_t Sitting::Log(const json& event) {

@@ -103,6 +103,9 @@ class Sitting {
   // streams end. Later calls do nothing.
   void Shutdown(bool end_sitting);
 
+  // Lines of the log that could not be read when it was replayed.
+  std::size_t skipped_lines() const { return skipped_lines_; }
+
   // For the benchmarks: how many answers the log acknowledged.
   std::uint64_t answers_logged() const;
 
@@ -133,7 +136,7 @@ class Sitting {
     std::uint64_t seq = 0;
   };
 
-  bool Replay(const std::string& path, std::string& error);
+  void Replay(const std::string& path);
   void Apply(const nlohmann::json& event, std::uint64_t seq);
   std::uint64_t Log(const nlohmann::json& event);
   void Finish(Attempt& attempt, std::int64_t when, std::uint64_t seq, bool queue);
@@ -164,6 +167,7 @@ class Sitting {
   bool replaying_ = false;
   bool closing_ = false;
   std::uint64_t answers_ = 0;
+  std::size_t skipped_lines_ = 0;
 
   // The teacher's stream: the latest changes, numbered.
   mutable std::condition_variable changed_;

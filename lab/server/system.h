@@ -29,6 +29,14 @@ bool OpenInBrowser(const std::string& url);
 // `socket` before they are accepted.
 void WidenListenQueue(std::intptr_t socket, int backlog);
 
+// Lets the process open as many files as the system allows it (each
+// connection is one); returns the limit now in force.
+long RaiseOpenFileLimit();
+
+// Whether standard output is a terminal (the QR code is then framed in
+// colours of its own).
+bool OutputIsTerminal();
+
 // A peer that closes its connection early must not end the process.
 void IgnoreBrokenPipes();
 

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +53,14 @@ bool WritePrivateFile(const std::string& path, const std::string& content, std::
   const bool ok = done == content.size() && fsync(fd) == 0;
   if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
   close(fd);
+  // The new file's entry in its folder, on the disk too.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return ok;
 }
 
@@ -115,6 +124,19 @@ void WidenListenQueue(std::intptr_t socket, int backlog) {
   // Calling listen again on a listening socket only changes its queue.
   listen(static_cast<int>(socket), backlog);
 }
+
+long RaiseOpenFileLimit() {
+  rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? -1 : static_cast<long>(limit.rlim_cur);
+}
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 

@@ -5,7 +5,8 @@
 # - a program runs from the installed prefix, also after the prefix is moved,
 #   in dump mode and (under Xvfb) in a window;
 # - the Debian package holds the intended files, depends on SDL2 and libpng,
-#   and installs and removes cleanly with dpkg (into a private root).
+#   recommends libcurl (loaded at run time for a lab sitting), and installs
+#   and removes cleanly with dpkg (into a private root).
 #
 #   install_test.sh BUILD_DIR PROGRAM...   (the programs with a menu entry)
 #
@@ -100,6 +101,8 @@ else
   for dep in libsdl2 libpng16 libc6; do
     grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
   done
+  # libcurl is loaded at run time only, so shlibdeps cannot see it.
+  grep -q libcurl4 <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks libcurl4"
   [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "section is not education"
   files=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for f in ./usr/bin/infotest_a ./usr/bin/rings ./usr/libexec/urok/urok-view ./usr/lib/urok/liburok_audio.so \

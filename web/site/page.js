@@ -40,8 +40,9 @@
     w();
   }
   // A key the pupil typed; in a lab sitting none is taken under an overlay.
+  // Keys typed while the module loads are kept for the program.
   function pushKey(text) {
-    if (state.phase !== 'running' || text === '') return;
+    if ((state.phase !== 'running' && state.phase !== 'loading') || text === '') return;
     if (lab && !lab.takesKeys()) return;
     feedKey(text);
     twin.keyed(text);
@@ -58,7 +59,7 @@
   // only the keys the programs use, the browser keeps the others.
   const ctrlLetters = new Set(['A', 'C', 'D', 'F', 'H', 'J', 'M', 'S', 'Z']);
   const named = {
-    Enter: '\r', Backspace: '\x7f', Escape: '\x1b', Tab: '\t', Cancel: '\x03',
+    Enter: '\r', Backspace: '\x7f', Escape: '\x1b', Cancel: '\x03',
     ArrowUp: '\x1b[A', ArrowDown: '\x1b[B', ArrowRight: '\x1b[C', ArrowLeft: '\x1b[D',
     Home: '\x1b[H', End: '\x1b[F', Insert: '\x1b[2~', Delete: '\x1b[3~', PageUp: '\x1b[5~', PageDown: '\x1b[6~',
     F1: '\x1bOP', F2: '\x1bOQ', F3: '\x1bOR', F4: '\x1bOS', F5: '\x1b[15~', F6: '\x1b[17~',
@@ -75,7 +76,8 @@
     if ([...e.key].length === 1) return e.altKey && !e.ctrlKey ? '\x1b' + e.key : e.key;
     return null;
   }
-  keysField.addEventListener('keydown', (e) => {
+  // Tab is not the programs': it moves the focus, as on any page.
+  function onKey(e) {
     if (e.key === 'F11') {
       e.preventDefault();
       toggleFullscreen();
@@ -86,9 +88,12 @@
     if (bytes === null) return;
     e.preventDefault();
     pushKey(bytes);
-  });
-  // Phones type through input events rather than key codes.
+  }
+  keysField.addEventListener('keydown', onKey);
+  // Phones type through input events rather than key codes. A word being
+  // composed stays in the field until it ends (a11y.js sends it then).
   keysField.addEventListener('beforeinput', (e) => {
+    if (e.isComposing || e.inputType === 'insertCompositionText' || keysField.value !== '') return;
     e.preventDefault();
     openAudio();
     if (e.inputType === 'insertText' && e.data) pushKey(e.data);
@@ -227,15 +232,17 @@
       .catch((err) => {
         state.output.push('urok: ' + err);
         status.textContent = 'Програма не завантажилась / The program did not load: ' + err;
+        a11y.loading(false);
       });
     return {};
   };
   const ready = UrokModule(moduleArg);
+  let loaded = null;
+  const a11y = window.urokA11y.attach({ keysField, screenBox, state, push: pushKey, onKey, module: () => loaded });
 
   // The blink and the cursor: the module says when the text screen's phase
   // next changes, and this timer draws it then (urok_animate), while the
   // program stays suspended in its wait, and after its end.
-  let loaded = null;
   let phaseTimer = 0;
   function animate(ms) {
     clearTimeout(phaseTimer);
@@ -259,13 +266,17 @@
     status.textContent = '';
     fit();
     keysField.focus();
+    state.phase = 'loading';
+    a11y.loading(true);
     const module = await ready;
     loaded = module;
     state.phase = 'running';
+    a11y.loading(false);
     const code = await module.ccall('urok_run', 'number', ['string'], [name], { async: true });
     state.phase = 'ended';
     state.code = code;
     twin.end();
+    a11y.refresh();
     tone(0);
     queue.length = 0;
     $('stop').hidden = true;

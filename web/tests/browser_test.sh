@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser edition in headless Chromium (browser_check.mjs, and the
-# screen's twin on a phone in twin_check.mjs), with what the
+# The browser edition in headless Chromium (browser_check.mjs, then
+# a11y_check.mjs for input, focus, loading, leaving, contrast and motion, and
+# twin_check.mjs for the screen's twin on a phone), with what the
 # page must show worked out by the native programs: infotest_a's and
 # ticketdraw's last screens for the same keys (dump display), and pcpicture's
 # and rings' pictures (PNG shots). Exits 77 (skipped) only when Chromium
@@ -29,7 +30,7 @@ if ! cmp -s "$here/package-lock.json" "$out/package-lock.json" || [ ! -d "$out/n
     exit 77
   fi
 fi
-cp "$here/browser_check.mjs" "$here/twin_check.mjs" "$out/"
+cp "$here/browser_check.mjs" "$here/a11y_check.mjs" "$here/twin_check.mjs" "$out/"
 
 # The native programs with the same keys.
 answers=()
@@ -45,7 +46,8 @@ echo | UROK_GRAPHICS=png UROK_SHOTS="$out/shots-rings" "$bin/rings"
 node "$here/../serve.mjs" "$site" 0 >"$out/server.txt" 2>&1 &
 server=$!
 profile=$(mktemp -d)
-trap 'kill $server 2>/dev/null; rm -rf "$profile"' EXIT
+profile2=$(mktemp -d)
+trap 'kill $server 2>/dev/null; rm -rf "$profile" "$profile2"' EXIT
 for _ in $(seq 50); do [ -s "$out/server.txt" ] && break; sleep 0.1; done
 url=$(head -n1 "$out/server.txt")
 [[ $url == http://127.0.0.1:* ]] || { echo "FAIL: the server did not start: $(cat "$out/server.txt")"; exit 1; }
@@ -56,11 +58,13 @@ console.log(JSON.stringify({ chromium, site, url, userDataDir: profile, answers:
   infotest, ticket, seed: Number(seed), pcpicture_png: pc, rings_png: rings }));
 ' "$chromium" "$site" "$url" "$profile" "${answers[*]}" "$infotest" "$ticket" "$seed" \
   "$out/shots-pc/001-graphics.png" "$out/shots-rings/001-graphics.png" >"$out/config.json"
-# The page as a whole, then the screen's twin on a phone (twin_check.mjs);
-# both run, and the first failure (or skip) decides.
 status=0
 node "$out/browser_check.mjs" "$out/config.json" || status=$?
-twin=0
-node "$out/twin_check.mjs" "$out/config.json" || twin=$?
-[ "$status" -ne 0 ] && exit "$status"
-exit "$twin"
+# The accessibility checks in a profile of their own (the page remembers the
+# blinking switch).
+sed "s|\"userDataDir\":\"$profile\"|\"userDataDir\":\"$profile2\"|" "$out/config.json" >"$out/config-a11y.json"
+node "$out/a11y_check.mjs" "$out/config-a11y.json" || { s=$?; [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || status=$s; }
+# The screen's twin on a phone, in the first profile (browser_check is done
+# with it).
+node "$out/twin_check.mjs" "$out/config.json" || { s=$?; [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || status=$s; }
+exit "$status"

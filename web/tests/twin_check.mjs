@@ -9,6 +9,7 @@
 //   node twin_check.mjs CONFIG.json   (the config browser_test.sh writes)
 import puppeteer from 'puppeteer-core';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 
 const config = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const failures = [];
@@ -16,6 +17,17 @@ const check = (ok, what) => {
   if (!ok) failures.push(what);
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
 };
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+// What axe-core finds wrong on the page as it stands.
+async function axe(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
+    });
+    return result.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+  });
+}
 const trimScreen = (text) => text.split('\n').map((l) => l.replace(/\s+$/, '')).join('\n').replace(/\n+$/, '');
 
 let browser;
@@ -117,6 +129,7 @@ try {
           `the options are buttons big enough to tap (${Math.round(layout.narrowest)}x${Math.round(layout.lowest)} px)`);
         // Keys typed on the screen and erased again: the prompt is not
         // spoken again for each of them, and the twin shows the line typed.
+        await page.waitForFunction(() => window.spoken.some((t) => t.startsWith('Питання 1 з 36')));
         const before = (await spoken(page)).length;
         await page.focus('#keys');
         await page.keyboard.press('3');
@@ -128,6 +141,8 @@ try {
         const after = await spoken(page);
         check(after.length === before, `four keys at the answer prompt are not announced (${after.slice(before).join(' | ')})`);
         check(echo === '32', `the twin shows the line typed so far (${echo})`);
+        const found = await axe(page);
+        check(found.length === 0, `axe: no violations on a question in the twin${found.length ? ': ' + found.join('; ') : ''}`);
       }
       if (n === 19) {
         const screen = await mirror(page);
@@ -146,6 +161,9 @@ try {
 
     await page.waitForSelector('.twin-result:not([hidden])', { timeout: 30000 });
     const table = await page.$$eval('.twin-result tr', (rows) => rows.map((r) => [r.cells[0].textContent, r.cells[1].textContent]));
+    const foundOnResult = await axe(page);
+    check(foundOnResult.length === 0,
+      `axe: no violations on the twin's result${foundOnResult.length ? ': ' + foundOnResult.join('; ') : ''}`);
     const cell = (label) => (table.find(([l]) => l === label) || [])[1];
     const native = config.infotest;
     const nativeScore = /Правильних вiдповiдей\s+-\s+(\d+)\s+([\d.]+) %/.exec(native) || [];

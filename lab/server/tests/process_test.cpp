@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -112,6 +113,52 @@ TEST(LabProcessTest, KilledAndStartedAgainItLosesNoAnswer) {
   EXPECT_NE(text.find(journal::FormatLine(*record)), std::string::npos) << text;
   EXPECT_EQ(text.find(attempt.first), text.rfind(attempt.first));
   EXPECT_NE(text.find(std::string("Коваленко,") + std::string(journal::kStatusInterrupted)), std::string::npos) << text;
+}
+
+TEST(LabProcessTest, ArgumentsItCannotUseEndIt) {
+  ::urok::testing::TempDir dir("urok_lab_args");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"--programs", "ticketdraw"}, 64},
+      {{"--programs", "infotest_a,nope"}, 64},
+      {{"--programs", ""}, 64},
+      {{"--port", "65536"}, 64},
+      {{"--port", "-1"}, 64},
+      {{"--port"}, 64},
+      {{"--rate", "0"}, 64},
+      {{"--state", ""}, 64},
+      {{"--colour"}, 64},
+      {{"infotest_a"}, 64},
+      {{"--help", "extra"}, 64},
+      {{"--Version"}, 64},
+  };
+  for (const Case& c : cases) {
+    ::urok::testing::ProcessOptions options;
+    options.program = UROK_LAB_PATH;
+    options.args = c.args;
+    options.args.insert(options.args.begin(), {"--state", dir / "state"});
+    options.timeout = std::chrono::seconds(20);
+    const auto result = ::urok::testing::RunProcess(options);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(result.exit_code, c.exit_code) << shown << result.err;
+    if (c.exit_code == 64) {
+      // One line that points to --help, and nothing on standard output.
+      EXPECT_TRUE(result.err.starts_with("urok-lab: ")) << shown << result.err;
+      EXPECT_TRUE(result.err.ends_with(" (see --help)\n")) << shown << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << shown;
+      EXPECT_EQ(result.out, "") << shown;
+    } else {
+      EXPECT_FALSE(result.out.empty()) << shown;
+    }
+  }
+  // Nothing was made for a sitting that never started.
+  EXPECT_FALSE(std::filesystem::exists(dir / "state"));
 }
 
 }  // namespace

@@ -3,6 +3,15 @@
 // the teacher's decisions, the pause, the token, and a restart from the log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include <atomic>
 #include <memory>
@@ -12,6 +21,7 @@
 
 #include "journal/record.h"
 #include "lab/scoring.h"
+#include "lab/server/assets.h"
 #include "lab/server/server.h"
 #include "lab/server/tests/lab_client.h"
 #include "testing/temp.h"
@@ -30,12 +40,15 @@ class LabServerTest : public ::testing::Test {
  protected:
   void SetUp() override { StartServer(); }
 
-  void StartServer(double rate = 1e6) {
+  void StartServer(double rate = 1e6, std::size_t workers = 8, std::size_t max_connections = 4096) {
     ServerOptions options;
+    options.sitting.connected_window = std::chrono::milliseconds(300);
     options.bind = "127.0.0.1";
     options.port = 0;
     options.rate = rate;
     options.burst = rate;
+    options.workers = workers;
+    options.max_connections = max_connections;
     options.sitting.state_dir = dir_ / "state";
     for (const std::string_view name : TestPrograms()) options.sitting.programs.emplace_back(name);
     server_ = std::make_unique<LabServer>(options);
@@ -291,11 +304,14 @@ TEST_F(LabServerTest, EveryTeacherRouteNeedsTheToken) {
   EXPECT_EQ(journal->body.substr(0, 3), journal::kBom);
 
   // The token is 32 hex digits kept for the owner alone, and kept across a restart.
+  // (Windows keeps no mode bits: there they take the state folder's access list.)
   struct stat st {};
   ASSERT_EQ(stat((dir_ / "state/token").c_str(), &st), 0);
+#ifndef _WIN32
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat((dir_ / "state").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
   EXPECT_EQ(token.size(), 32u);
   Restart();
   EXPECT_EQ(server_->sitting().token(), token);
@@ -355,6 +371,22 @@ TEST_F(LabServerTest, ATornLastLineOfTheLogIsCutOff) {
   EXPECT_EQ(client_->Answer(a, 2, "3").status, 200);
 }
 
+TEST_F(LabServerTest, ADamagedLineOfTheLogIsSkippedAndTheRestKept) {
+  const Attempt a = client_->Start("infotest_a", "Гончар");
+  client_.reset();
+  server_.reset();
+  {
+    std::ofstream log(dir_ / "state/log.jsonl", std::ios::app | std::ios::binary);
+    log << "{\"e\":\"answer\",\"id\":5}\n"
+        << "not json\n"
+        << R"({"e":"answer","id":")" << a.first << R"(","q":1,"word":"4","t":1})" << "\n";
+  }
+  StartServer();
+  EXPECT_EQ(server_->sitting().skipped_lines(), 2u);
+  EXPECT_EQ(client_->Answer(a, 1, "4").status, 200);
+  EXPECT_EQ(client_->Answer(a, 1, "3").status, 409);
+}
+
 TEST_F(LabServerTest, EndingTheSittingInterruptsOpenAttempts) {
   const Attempt a = client_->Start("infotest_2002", "Олійник");
   ASSERT_EQ(client_->Answer(a, 1, "1").status, 200);
@@ -395,6 +427,98 @@ TEST_F(LabServerTest, TheTeachersStreamStartsWithASnapshotThenSendsChanges) {
   EXPECT_NE(received.find("\"surname\":\"Кравець\"", snapshot), std::string::npos);
   EXPECT_NE(received.find("event: row\ndata: {"), std::string::npos);
   EXPECT_NE(received.find("\"question\":1"), std::string::npos);
+}
+
+TEST_F(LabServerTest, ServesTheEmbeddedFilesAndNothingElse) {
+  // The teacher's page and its files (or the stand-in when none were built in).
+  ASSERT_FALSE(TeacherFiles().empty());
+  ASSERT_NE(FindFile(TeacherFiles(), "teacher.html"), nullptr);
+  for (const EmbeddedFile& file : TeacherFiles()) {
+    const std::string path = file.path == "teacher.html" ? "/teacher?token=" + server_->sitting().token()
+                                                          : "/teacher/" + std::string(file.path);
+    const auto got = client_->Raw(path);
+    ASSERT_TRUE(got) << path;
+    EXPECT_EQ(got->status, 200) << path;
+    EXPECT_EQ(got->get_header_value("Content-Type"), file.type) << path;
+    EXPECT_EQ(got->body, std::string(reinterpret_cast<const char*>(file.data), file.size)) << path;
+    EXPECT_EQ(got->get_header_value("Cache-Control"), "no-store") << path;
+  }
+  const auto page = client_->Raw("/teacher?token=" + server_->sitting().token());
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
+  EXPECT_EQ(client_->Get("/teacher/teacher.html").status, 404);  // only with the token, at /teacher
+  EXPECT_EQ(client_->Get("/teacher/missing.js").status, 404);
+
+  // The browser edition, or the page that says it is not built in.
+  const auto index = client_->Raw("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  if (SiteFiles().empty()) {
+    EXPECT_NE(index->body.find("browser edition was not built"), std::string::npos);
+    EXPECT_EQ(client_->Get("/page.js").status, 404);
+  } else {
+    const EmbeddedFile* file = FindFile(SiteFiles(), "index.html");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(index->body, std::string(reinterpret_cast<const char*>(file->data), file->size));
+  }
+  EXPECT_EQ(client_->Get("/index.html/../../token").status, 404);
+  EXPECT_EQ(client_->Get("/state/token").status, 404);
+}
+
+TEST_F(LabServerTest, APageCountsAsConnectedWhileItPolls) {
+  const Attempt a = client_->Start("infotest_a", "Савчук");
+  auto connected = [&] {
+    std::uint64_t cursor = 0;
+    const std::string snapshot = server_->sitting().Snapshot(cursor);
+    const json data = json::parse(snapshot.substr(snapshot.find('{')));
+    return data["rows"][0]["connected"].get<bool>();
+  };
+  EXPECT_FALSE(connected());
+  ASSERT_EQ(client_->Get("/api/status?attempt=" + a.first + "&key=" + a.second).status, 200);
+  EXPECT_TRUE(connected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  server_->sitting().Tick();
+  EXPECT_FALSE(connected());
+}
+
+// A connection that sends nothing, as a slow or stalled client would.
+class SilentConnection {
+ public:
+  explicit SilentConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+#ifdef _WIN32
+  ~SilentConnection() { closesocket(fd_); }
+#else
+  ~SilentConnection() { close(fd_); }
+#endif
+  bool connected() const { return connected_; }
+
+ private:
+#ifdef _WIN32
+  SOCKET fd_;
+#else
+  int fd_;
+#endif
+  bool connected_ = false;
+};
+
+TEST_F(LabServerTest, ConnectionsOverTheLimitAreTurnedAwayAtOnce) {
+  client_.reset();
+  server_.reset();
+  StartServer(1e6, 1, 2);
+  // One silent connection holds the only worker, the next waits for it.
+  SilentConnection first(server_->port());
+  SilentConnection second(server_->port());
+  ASSERT_TRUE(first.connected() && second.connected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(client_->Get("/api/lab").status, 503);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 TEST_F(LabServerTest, OneAddressGetsItsRateAndNoMore) {
