@@ -86,6 +86,16 @@
       options.replaceChildren();
     }
 
+    // Keys typed with the focus on the twin's heading or an option go to the
+    // program, as on the screen; Enter and Space still press a button.
+    root.addEventListener('keydown', (e) => {
+      if (e.target === field || e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
+      if (e.target.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')) return;
+      const key = e.key === 'Enter' ? '\r' : e.key === 'Backspace' ? '\x7f' : [...e.key].length === 1 ? e.key : null;
+      if (key === null) return;
+      e.preventDefault();
+      hooks.press(key);
+    });
     form.addEventListener('submit', (e) => {
       e.preventDefault();
       hooks.press(field.value + '\r');

@@ -149,6 +149,15 @@ try {
         check(/П  и  т  а  н  н  я/.test(screen) || !/Питання/.test(screen),
           'the canvas keeps the old letter-spaced screen (its text copy unchanged)');
       }
+      if (n === 2) {
+        // The focus on the twin (where the last tap left it): no notice over
+        // the screen, and keys typed there go to the program.
+        await page.focus('#twin-heading');
+        check(await page.$eval('#focus-notice', (e) => e.hidden), 'no focus notice over the screen while the focus is in the twin');
+        await page.keyboard.press(String(config.answers[n - 1]));
+        await page.keyboard.press('Enter');
+        continue;
+      }
       await page.tap(`.twin-options button[data-number="${config.answers[n - 1]}"]`);
     }
     check(seen.length === 36 && seen[18].n === 19, 'question 19 has its number in the twin: "Питання 19 з 36"');
