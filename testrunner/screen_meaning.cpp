@@ -114,20 +114,37 @@ std::u32string Readable(std::string_view cp866) {
   return CloseUp(text);
 }
 
-// Joins readable lines; "при-" at a line end and "йоми" at the next line's
-// start become "прийоми".
+// A word broken at a line end is joined again: "при-" and "йоми" become
+// "прийоми". A long word ending in "о" before the hyphen is the first half of
+// a compound ("варіативно-орієнтовані"), which keeps its hyphen. The screens
+// also carry such a break inside one line ("техніч- них").
+void JoinBrokenWords(std::u32string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool broken = text[i] == U'-' && i > 0 && IsLetter(text[i - 1]) && i + 2 < text.size() &&
+                        text[i + 1] == U' ' && IsLetter(text[i + 2]) && IsLower(text[i + 2]);
+    if (!broken) {
+      out.push_back(text[i]);
+      continue;
+    }
+    std::size_t start = i;
+    while (start > 0 && IsLetter(text[start - 1])) --start;
+    const bool compound = i - start >= 6 && (text[i - 1] == U'о' || text[i - 1] == U'е');
+    if (compound) out.push_back(U'-');
+    ++i;  // the blank
+  }
+  text = std::move(out);
+}
+
+// Joins readable lines with a blank, and the words broken at their ends.
 std::u32string Join(const std::vector<std::u32string>& lines) {
   std::u32string out;
   for (const std::u32string& line : lines) {
     if (line.empty()) continue;
-    const std::size_t n = out.size();
-    if (n >= 2 && out[n - 1] == U'-' && IsLetter(out[n - 2]) && IsLower(line[0]) && IsLetter(line[0])) {
-      out.pop_back();
-    } else if (!out.empty()) {
-      out.push_back(U' ');
-    }
+    if (!out.empty()) out.push_back(U' ');
     out += line;
   }
+  JoinBrokenWords(out);
   return out;
 }
 

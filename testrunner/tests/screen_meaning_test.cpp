@@ -49,9 +49,21 @@ TEST(ReadableText, ReadsTheScreensTextsAsUkrainian) {
   for (const auto& c : cases) EXPECT_EQ(ReadableText(c.cp866), c.readable) << cp866::ToUtf8(c.cp866);
 }
 
-TEST(ReadableText, JoinsAWordHyphenatedAtALineEnd) {
-  const std::string_view lines[] = {"методи, способи, при-"_cp, "йоми, форми"_cp, "варiативно-"_cp, "Змiстовна"_cp};
-  EXPECT_EQ(ReadableLines(lines), "методи, способи, прийоми, форми варіативно- Змістовна");
+TEST(ReadableText, JoinsWordsBrokenAtALineEnd) {
+  const struct {
+    std::vector<std::string_view> lines;
+    const char* joined;
+  } cases[] = {
+      {{"методи, способи, при-"_cp, "йоми, форми"_cp}, "методи, способи, прийоми, форми"},
+      {{"процесу,тобто функцiонування навчаль-"_cp, "ного процесу"_cp}, "процесу,тобто функціонування навчального процесу"},
+      // A compound keeps its hyphen.
+      {{"змiстовно якiсна, варiативно-"_cp, "орiєнтованi сторони"_cp}, "змістовно якісна, варіативно-орієнтовані сторони"},
+      // A break inside one line, as the screens have it.
+      {{"при вiдповiдних технiч- них засобах"_cp}, "при відповідних технічних засобах"},
+      // A dash between words, a range, and a capital after a hyphen stay.
+      {{"... - це загальна"_cp, "2004-2005 н/р"_cp, "вiрус-"_cp, "Антивiрус"_cp}, "... - це загальна 2004-2005 н/р вірус- Антивірус"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadableLines(c.lines), c.joined);
 }
 
 // Whether a Latin i stands next to a Cyrillic letter in `utf8`.
