@@ -22,6 +22,16 @@ foreach(PROGRAM ${UROK_PROGRAMS})
   string(REPLACE "-" "\\-" name "${PROGRAM}")
   string(APPEND UROK_SEE_ALSO ".BR ${name} (1),\n")
 endforeach()
+# The lab sitting's server, when this build has it: a command of its own
+# outside the list of programs.
+set(urok_man_programs ${UROK_PROGRAMS})
+if(TARGET urok-lab)
+  set(PROGRAM urok-lab)
+  configure_file(${urok_man_src}/urok-lab.1.in ${urok_man_out}/man1/urok-lab.1 @ONLY)
+  list(APPEND urok_man_pages man1/urok-lab.1)
+  list(APPEND urok_man_programs urok-lab)
+  string(APPEND UROK_SEE_ALSO ".BR urok\\-lab (1),\n")
+endif()
 string(REGEX REPLACE ",\n$" "" UROK_SEE_ALSO "${UROK_SEE_ALSO}")
 configure_file(${urok_man_src}/urok.7.in ${urok_man_out}/man7/urok.7 @ONLY)
 list(APPEND urok_man_pages man7/urok.7)
@@ -40,5 +50,5 @@ add_custom_target(urok_man_pages ALL DEPENDS ${urok_man_gz})
 
 # Every page renders without a warning (man-db and groff).
 add_test(NAME man_pages
-         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/man_test.sh ${urok_man_out} ${UROK_PROGRAMS})
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/man_test.sh ${urok_man_out} ${urok_man_programs})
 set_tests_properties(man_pages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -123,6 +123,9 @@ bool LabServer::Start(std::string& error) {
   const std::size_t max_open = options_.max_connections;
   svr.new_task_queue = [workers, max_open] { return new BoundedPool(workers, max_open); };
   svr.set_payload_max_length(kMaxBodyBytes);
+  // Replies are small: sent at once, not held back waiting for the peer's
+  // acknowledgement of the headers.
+  svr.set_tcp_nodelay(true);
   svr.set_read_timeout(options_.read_timeout);
   svr.set_write_timeout(options_.read_timeout);
   svr.set_keep_alive_timeout(options_.first_request.count());

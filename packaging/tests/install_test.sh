@@ -49,14 +49,16 @@ for f in libexec/urok/urok-view lib/urok/liburok_audio.so share/icons/hicolor/sc
   [ -e "$p/$f" ] || fail "$f missing"
 done
 [ -x "$p/bin/urok-results" ] || fail "bin/urok-results missing"
+[ -x "$p/bin/urok-lab" ] || fail "bin/urok-lab missing"
 # A manual page per program, compressed as Debian installs them, and urok(7).
-for prog in $programs urok-results; do
+for prog in $programs urok-results urok-lab; do
   [ -f "$p/share/man/man1/$prog.1.gz" ] || fail "share/man/man1/$prog.1.gz missing"
 done
 [ -f "$p/share/man/man7/urok.7.gz" ] || fail "share/man/man7/urok.7.gz missing"
 "$p/bin/urok-results" --help >/dev/null 2>&1 || fail "installed urok-results --help failed"
+"$p/bin/urok-lab" --help >/dev/null 2>&1 || fail "installed urok-lab --help failed"
 # Only the programs are on PATH: no tests, benchmarks or build tools.
-extra=$(ls "$p/bin" | grep -vxF -f <(tr ' ' '\n' <<<"$programs urok-results"))
+extra=$(ls "$p/bin" | grep -vxF -f <(tr ' ' '\n' <<<"$programs urok-results urok-lab"))
 [ -z "$extra" ] || fail "unexpected files in bin: $extra"
 
 # --- the installed programs run, also from a moved prefix ---
