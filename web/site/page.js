@@ -1,6 +1,7 @@
 // The page around the programs: the list, starting a program in place, the
-// canvas, the keyboard, the speaker and the text mirror. The programs
-// themselves are the C++ module (urok.js); this only connects it to the page.
+// canvas, the keyboard, the speaker, the text mirror and the screen's twin
+// (twin.js). The programs themselves are the C++ module (urok.js); this only
+// connects it to the page.
 // Served by the teacher's computer in a lab sitting, the page also sends the
 // tests' answers there (lab.js).
 'use strict';
@@ -22,6 +23,9 @@
   const state = (window.urok = { phase: 'list', program: null, code: null, output: [], resumes: 0 });
   // The lab sitting, when the page is in one (lab.js); null otherwise.
   let lab = null;
+  // The screen as readable, tappable HTML: its buttons type as keys do.
+  const twin = window.urokTwin.create($('twin'), { press: pushKey, mirror });
+  state.twin = twin.log;
 
   // ---- keys: queued as the bytes a terminal sends, taken by the module ----
   const queue = [];
@@ -41,6 +45,7 @@
     if ((state.phase !== 'running' && state.phase !== 'loading') || text === '') return;
     if (lab && !lab.takesKeys()) return;
     feedKey(text);
+    twin.keyed(text);
   }
   function feedKey(text) {
     queue.push(encoder.encode(text));
@@ -184,6 +189,7 @@
       if (state.firstPaint === undefined) state.firstPaint = performance.now();
     },
     mirror: setMirror,
+    twin,
     animate,
     hasKey: () => queue.length > 0 && programReads(),
     // The first queued key's bytes, at most `capacity` of them, and whether
@@ -256,6 +262,7 @@
     if (lab && name === 'pedtest') await askSurname();
     runView.hidden = false;
     document.title = link.querySelector('b').textContent + ' — urok';
+    twin.start(name);
     status.textContent = '';
     fit();
     keysField.focus();
@@ -268,6 +275,7 @@
     const code = await module.ccall('urok_run', 'number', ['string'], [name], { async: true });
     state.phase = 'ended';
     state.code = code;
+    twin.end();
     a11y.refresh();
     tone(0);
     queue.length = 0;
