@@ -157,7 +157,7 @@ TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph) {
   return TitleScreens::kShown;
 }
 
-bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal) {
+bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal, TicketListener* listener) {
   screen.ClrScr();
   screen.GotoXY(20, 10);
   screen.TextColor(color::kRed);
@@ -199,6 +199,10 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
     record.ticket = FormatReal(numbers.back(), 0, 0);
     journal->WriteRecord(std::move(record));
   }
+  if (listener) {
+    screen.Present();
+    listener->Drawn(cp866::ToUtf8(surname), static_cast<int>(numbers.back()));
+  }
   screen.ReadLn();
   screen.TextColor(color::kBlue);
   screen.GotoXY(20, 23);
@@ -217,19 +221,19 @@ bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* jour
   }
 }
 
-void Run(ProgramContext& context, bool& window_lost) {
+void Run(ProgramContext& context, bool& window_lost, TicketListener* listener) {
   TextScreen& screen = *context.screen;
   const TitleScreens titles = ShowTitleScreens(screen, context.graphics());
   if (titles == TitleScreens::kNoGraphics) return;
   window_lost = titles == TitleScreens::kWindowLost;
   Random random(context.settings.seed);
-  while (DrawForOnePupil(screen, random, &context.journal)) {
+  while (DrawForOnePupil(screen, random, &context.journal, listener)) {
   }
 }
 
-int Main() {
+int Main(TicketListener* listener) {
   bool window_lost = false;
-  const int code = RunTextProgram([&](ProgramContext& context) { Run(context, window_lost); });
+  const int code = RunTextProgram([&](ProgramContext& context) { Run(context, window_lost, listener); });
   // The terminal is restored by now.
   if (window_lost) {
     std::fputs("urok: the graphics window went away unexpectedly; the title screens were cut short\n", stderr);

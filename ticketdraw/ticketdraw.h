@@ -33,18 +33,29 @@ enum class TitleScreens {
 // screen.
 TitleScreens ShowTitleScreens(TextScreen& screen, Graph& graph);
 
+// Told of each ticket as soon as its number stands still, as data: a page
+// reads it out once instead of every number the draw rolls through.
+class TicketListener {
+ public:
+  virtual ~TicketListener() = default;
+  // The surname as typed (UTF-8) and the ticket drawn.
+  virtual void Drawn(const std::string& surname, int ticket) = 0;
+};
+
 // One pass of the draw loop. Returns true when the pupil asked to go on. With
-// a journal, the ticket is recorded as soon as its number stands still.
-bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal = nullptr);
+// a journal, the ticket is recorded as soon as its number stands still; a
+// listener is told of it then.
+bool DrawForOnePupil(TextScreen& screen, Random& random, journal::Recorder* journal = nullptr,
+                     TicketListener* listener = nullptr);
 
 // The whole program. `window_lost` is set when the graphics window went away
 // by itself during the title screens: the draw loop then goes on in the
 // terminal (the draw is what the lesson needs; the title screens only open
 // it), and the program reports the loss once the terminal is restored.
-void Run(ProgramContext& context, bool& window_lost);
+void Run(ProgramContext& context, bool& window_lost, TicketListener* listener = nullptr);
 
 // main(): runs the program and returns its exit code.
-int Main();
+int Main(TicketListener* listener = nullptr);
 
 }  // namespace ticketdraw
 }  // namespace urok

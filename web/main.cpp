@@ -1,9 +1,12 @@
 // The browser edition's module: the programs of the page's list, started by
 // name from the page. Each runs as its native main does; settings come from
 // the environment the page sets up from its address (fast=1, seed=N). In a
-// lab sitting the tests tell the page of each answer as it is given.
+// lab sitting the tests tell the page of each answer as it is given. The
+// tests tell the page's twin what each screen shows, and ticketdraw each
+// ticket drawn, as data the page renders for reading and tapping.
 #include <emscripten.h>
 
+#include <string>
 #include <string_view>
 
 #include "editions/editions.h"
@@ -15,6 +18,7 @@
 #include "ticketdraw/ticketdraw.h"
 #include "urok_programs.h"
 #include "web/lab_bridge.h"
+#include "web/twin_bridge.h"
 
 namespace urok::web {
 namespace {
@@ -28,9 +32,16 @@ void TellPageOfAttempts(ProgramContext& c) {
 int Infotest(std::string_view program) {
   return RunTextProgram([program](ProgramContext& c) {
     TellPageOfAttempts(c);
-    RunInformaticsTest(*c.screen, editions::EditionOf(program), &c.journal);
+    PageMeaning meaning;
+    RunInformaticsTest(*c.screen, editions::EditionOf(program), &c.journal, &meaning);
   });
 }
+
+// The page's twin reads out each ticket once its number stands still.
+class PageTickets final : public ticketdraw::TicketListener {
+ public:
+  void Drawn(const std::string& surname, int ticket) override { TellPageOfTicket(surname, ticket); }
+};
 
 // What the program's native main does, by the code that runs it.
 int Run(const ProgramDescription& program) {
@@ -40,10 +51,13 @@ int Run(const ProgramDescription& program) {
     case ProgramFamily::kPedagogyTest:
       return RunTextProgram([](ProgramContext& c) {
         TellPageOfAttempts(c);
-        RunCategoryTest(*c.screen, pedagogy::Pedtest(), &c.journal);
+        PageMeaning meaning;
+        RunCategoryTest(*c.screen, pedagogy::Pedtest(), &c.journal, &meaning);
       });
-    case ProgramFamily::kTicketDraw:
-      return ticketdraw::Main();
+    case ProgramFamily::kTicketDraw: {
+      PageTickets tickets;
+      return ticketdraw::Main(&tickets);
+    }
     case ProgramFamily::kPcPicture:
       return RunGraphicsProgram([](GraphicsRun& run) { RunPcPicture(run.graph); });
     case ProgramFamily::kRings:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/graph.h"
@@ -190,6 +191,28 @@ TEST(DrawLoop, EveryTicketFromZeroToTwentyIsDrawn) {
     ++counts[static_cast<std::size_t>(ticket)];
   }
   for (std::size_t t = 0; t < counts.size(); ++t) EXPECT_GT(counts[t], 0) << "ticket " << t;
+}
+
+// A listener hears each pupil's ticket once, the number left standing on the
+// screen, not the numbers rolled through before it.
+TEST(DrawLoop, AListenerHearsEachTicketOnceItStandsStill) {
+  struct Heard final : ticketdraw::TicketListener {
+    void Drawn(const std::string& surname, int ticket) override { told.emplace_back(surname, ticket); }
+    std::vector<std::pair<std::string, int>> told;
+  } heard;
+  ScriptedDevice device;
+  TextScreen screen(device);
+  Random random(2026u);
+  for (const char* line : {"Петренко", "", "", "y", "Ivan", "", "", "n"}) device.TypeLine(line);
+  std::vector<int> shown;
+  for (int pass = 0; pass < 2; ++pass) {
+    ticketdraw::DrawForOnePupil(screen, random, nullptr, &heard);
+    shown.push_back(TicketShown(screen.image()));
+  }
+  ASSERT_EQ(heard.told.size(), 2u);
+  EXPECT_EQ(heard.told[0], std::make_pair(std::string("Петренко"), shown[0]));
+  EXPECT_EQ(heard.told[1], std::make_pair(std::string("Ivan"), shown[1]));
+  EXPECT_EQ(shown, (std::vector<int>{18, 12}));  // the pinned draw of this seed
 }
 
 // A display that keeps every frame it is shown.

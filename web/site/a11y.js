@@ -62,7 +62,9 @@ window.urokA11y = (function () {
     let focused = document.activeElement === keysField;
     function refresh() {
       const away = active() && !focused;
-      notice.hidden = !(state.phase === 'running' && !focused);
+      // A pupil answering in the screen's twin (twin.js) needs no notice.
+      const inTwin = !!(document.activeElement && document.activeElement.closest('#twin'));
+      notice.hidden = !(state.phase === 'running' && !focused && !inTwin);
       const steady = wanted || (reduced && reduced.matches) || away;
       state.steady = !!steady;
       // The blink and the cursor are CSS animations over the screen (screen.js).
@@ -70,6 +72,7 @@ window.urokA11y = (function () {
     }
     keysField.addEventListener('focus', () => { focused = true; refresh(); });
     keysField.addEventListener('blur', () => { focused = false; refresh(); });
+    document.addEventListener('focusin', refresh);
     // A key pressed while nothing on the page has the focus (a click beside
     // the screen, a window switched back to) gives the screen its focus back
     // and goes to the program; Tab still moves among the page's controls.

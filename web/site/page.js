@@ -1,6 +1,7 @@
 // The page around the programs: the list, starting a program in place, the
-// canvas, the keyboard, the speaker and the text mirror. The programs
-// themselves are the C++ module (urok.js); this only connects it to the page.
+// canvas, the keyboard, the speaker, the text mirror and the screen's twin
+// (twin.js). The programs themselves are the C++ module (urok.js); this only
+// connects it to the page.
 // Served by the teacher's computer in a lab sitting, the page also sends the
 // tests' answers there (lab.js).
 'use strict';
@@ -25,6 +26,9 @@
   Object.defineProperty(state, 'paints', { get: () => screen.paints });
   // The lab sitting, when the page is in one (lab.js); null otherwise.
   let lab = null;
+  // The screen as readable, tappable HTML: its buttons type as keys do.
+  const twin = window.urokTwin.create($('twin'), { press: pushKey, mirror });
+  state.twin = twin.log;
 
   // ---- keys: queued as the bytes a terminal sends, taken by the module ----
   const queue = [];
@@ -44,6 +48,7 @@
     if ((state.phase !== 'running' && state.phase !== 'loading') || text === '') return;
     if (lab && !lab.takesKeys()) return;
     feedKey(text);
+    twin.keyed(text);
   }
   function feedKey(text) {
     queue.push(encoder.encode(text));
@@ -179,6 +184,7 @@
     blinkLayer: screen.blinkLayer,
     cursor: screen.cursor,
     mirror: setMirror,
+    twin,
     hasKey: () => queue.length > 0 && programReads(),
     // The first queued key's bytes, at most `capacity` of them, and whether
     // they end it. A longer key (a paste) is handed over in pieces, each cut
@@ -237,6 +243,7 @@
     if (lab && name === 'pedtest') await askSurname();
     runView.hidden = false;
     document.title = link.querySelector('b').textContent + ' — urok';
+    twin.start(name);
     status.textContent = '';
     fit();
     keysField.focus();
@@ -248,6 +255,7 @@
     const code = await module.ccall('urok_run', 'number', ['string'], [name], { async: true });
     state.phase = 'ended';
     state.code = code;
+    twin.end();
     a11y.refresh();
     tone(0);
     queue.length = 0;

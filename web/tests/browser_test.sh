@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser edition in headless Chromium (browser_check.mjs, then
-# a11y_check.mjs for input, focus, loading, leaving, contrast and motion), with what the
+# a11y_check.mjs for input, focus, loading, leaving, contrast and motion, and
+# twin_check.mjs for the screen's twin on a phone), with what the
 # page must show worked out by the native programs: infotest_a's and
 # ticketdraw's last screens for the same keys (dump display), and pcpicture's
 # and rings' pictures (PNG shots); then the screen's scaling and blink
@@ -33,7 +34,7 @@ if ! cmp -s "$here/package-lock.json" "$out/package-lock.json" || [ ! -d "$out/n
     exit 77
   fi
 fi
-cp "$here/browser_check.mjs" "$here/a11y_check.mjs" "$here/screen_check.mjs" "$out/"
+cp "$here/browser_check.mjs" "$here/a11y_check.mjs" "$here/twin_check.mjs" "$here/screen_check.mjs" "$out/"
 
 # The native programs with the same keys.
 answers=()
@@ -67,6 +68,9 @@ node "$out/browser_check.mjs" "$out/config.json" || status=$?
 # blinking switch).
 sed "s|\"userDataDir\":\"$profile\"|\"userDataDir\":\"$profile2\"|" "$out/config.json" >"$out/config-a11y.json"
 node "$out/a11y_check.mjs" "$out/config-a11y.json" || { s=$?; [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || status=$s; }
+# The screen's twin on a phone, in the first profile (browser_check is done
+# with it).
+node "$out/twin_check.mjs" "$out/config.json" || { s=$?; [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || status=$s; }
 # The screen's size, sharpness and blink.
-[ "$status" -ne 0 ] || node "$out/screen_check.mjs" "$out/config.json" || status=$?
+node "$out/screen_check.mjs" "$out/config.json" || { s=$?; [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || status=$s; }
 exit "$status"
