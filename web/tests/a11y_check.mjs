@@ -6,31 +6,10 @@
 // the page's switch.
 //
 //   node a11y_check.mjs CONFIG.json     (the config browser_test.sh writes)
-import puppeteer from 'puppeteer-core';
-import fs from 'node:fs';
-import { createRequire } from 'node:module';
+import { config, check, axe, launchChromium, runChecks } from './harness.mjs';
 
-const config = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const failures = [];
-const check = (ok, what) => {
-  if (!ok) failures.push(what);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-};
 
-let browser;
-try {
-  browser = await puppeteer.launch({
-    executablePath: config.chromium,
-    headless: true,
-    userDataDir: config.userDataDir,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
-  });
-} catch (err) {
-  console.log(`Chromium cannot start here (${err.message.split('\n')[0]}): accessibility checks skipped`);
-  process.exit(77);
-}
+const browser = await launchChromium('accessibility checks');
 const problems = [];
 
 async function openPage(width = 1024, height = 768) {
@@ -101,17 +80,8 @@ const contrast = (a, b) => {
   return (x + 0.05) / (y + 0.05);
 };
 
-async function axe(page) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
-  return page.evaluate(async () => {
-    const result = await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
-    });
-    return result.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
-  });
-}
 
-try {
+await runChecks(browser, 'accessibility', async () => {
   // ---- words composed on a phone's keyboard, and a computer's keys, each
   // reaching the program once ----
   {
@@ -385,14 +355,4 @@ try {
   }
 
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
-} catch (err) {
-  failures.push(`exception: ${err.stack || err}`);
-  console.log(`FAIL exception: ${err.stack || err}`);
-} finally {
-  await browser.close();
-}
-if (failures.length) {
-  console.log(`${failures.length} accessibility checks failed`);
-  process.exit(1);
-}
-console.log('all accessibility checks passed');
+});

@@ -9,33 +9,14 @@
 // CONFIG: { chromium, site, url, userDataDir, answers: [36 numbers],
 //           infotest: native last screen, ticket: native last screen, seed,
 //           pcpicture_png, rings_png }
-import puppeteer from 'puppeteer-core';
+import { config, check, trimScreen, launchChromium, runChecks } from './harness.mjs';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const config = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
-const failures = [];
-const check = (ok, what) => {
-  if (!ok) failures.push(what);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-};
-const trimScreen = (text) => text.split('\n').map((l) => l.replace(/\s+$/, '')).join('\n').replace(/\n+$/, '');
 const fileUrl = (query) => pathToFileURL(path.join(config.site, 'index.html')).href + query;
 
-let browser;
-try {
-  browser = await puppeteer.launch({
-    executablePath: config.chromium,
-    headless: true,
-    userDataDir: config.userDataDir,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
-  });
-} catch (err) {
-  console.log(`Chromium cannot start here (${err.message.split('\n')[0]}): browser tests skipped`);
-  process.exit(77);
-}
+const browser = await launchChromium('browser tests');
 const problems = [];
 const foreign = [];
 
@@ -142,7 +123,7 @@ async function sameAsPng(page, pngFile) {
   }, data);
 }
 
-try {
+await runChecks(browser, 'browser', async () => {
   // ---- the list from the local server, with what it transferred ----
   {
     const { page, cdp } = await openPage();
@@ -331,14 +312,4 @@ try {
 
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
   check(foreign.length === 0, `nothing fetched from elsewhere (${foreign.join(' ')})`);
-} catch (err) {
-  failures.push(`exception: ${err.stack || err}`);
-  console.log(`FAIL exception: ${err.stack || err}`);
-} finally {
-  await browser.close();
-}
-if (failures.length) {
-  console.log(`${failures.length} browser checks failed`);
-  process.exit(1);
-}
-console.log('all browser checks passed');
+});

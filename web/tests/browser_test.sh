@@ -34,7 +34,8 @@ if ! cmp -s "$here/package-lock.json" "$out/package-lock.json" || [ ! -d "$out/n
     exit 77
   fi
 fi
-cp "$here/browser_check.mjs" "$here/a11y_check.mjs" "$here/twin_check.mjs" "$here/screen_check.mjs" "$out/"
+cp "$here/harness.mjs" "$here/browser_check.mjs" "$here/a11y_check.mjs" "$here/twin_check.mjs" "$here/screen_check.mjs" \
+  "$out/"
 
 # The native programs with the same keys.
 answers=()

@@ -5,27 +5,10 @@
 // layers keep the desktop's phases and stop on `steady`.
 //
 //   node screen_check.mjs CONFIG.json      (the config browser_test.sh writes)
-import puppeteer from 'puppeteer-core';
-import fs from 'node:fs';
+import { config, check, launchChromium, runChecks } from './harness.mjs';
 
-const config = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
-const failures = [];
-const check = (ok, what) => {
-  if (!ok) failures.push(what);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-};
 
-let browser;
-try {
-  browser = await puppeteer.launch({
-    executablePath: config.chromium, headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
-  });
-} catch (err) {
-  console.log(`Chromium cannot start here (${err.message.split('\n')[0]}): browser tests skipped`);
-  process.exit(77);
-}
+const browser = await launchChromium('browser tests', { profile: false });
 const problems = [];
 
 // A page; leaving a running program asks first, and the answer is leave.
@@ -80,7 +63,7 @@ function strokes(page) {
   });
 }
 
-try {
+await runChecks(browser, 'screen', async () => {
   // ---- even strokes at any pixel ratio, the space filled ----
   for (const [width, height, dpr] of [[1024, 768, 1.25], [1366, 768, 1], [800, 600, 1.5], [1280, 800, 2]]) {
     const page = await titlePage(width, height, dpr);
@@ -194,14 +177,4 @@ try {
     await page.close();
   }
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
-} catch (err) {
-  failures.push(`exception: ${err.stack || err}`);
-  console.log(`FAIL exception: ${err.stack || err}`);
-} finally {
-  await browser.close();
-}
-if (failures.length) {
-  console.log(`${failures.length} screen checks failed`);
-  process.exit(1);
-}
-console.log('all screen checks passed');
+});

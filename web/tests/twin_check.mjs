@@ -7,42 +7,10 @@
 // ticket spoken once, not each rolling number; the pictures described.
 //
 //   node twin_check.mjs CONFIG.json   (the config browser_test.sh writes)
-import puppeteer from 'puppeteer-core';
-import fs from 'node:fs';
-import { createRequire } from 'node:module';
+import { config, check, trimScreen, axe, launchChromium, runChecks } from './harness.mjs';
 
-const config = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
-const failures = [];
-const check = (ok, what) => {
-  if (!ok) failures.push(what);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-};
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-// What axe-core finds wrong on the page as it stands.
-async function axe(page) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
-  return page.evaluate(async () => {
-    const result = await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
-    });
-    return result.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
-  });
-}
-const trimScreen = (text) => text.split('\n').map((l) => l.replace(/\s+$/, '')).join('\n').replace(/\n+$/, '');
 
-let browser;
-try {
-  browser = await puppeteer.launch({
-    executablePath: config.chromium,
-    headless: true,
-    userDataDir: config.userDataDir,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
-  });
-} catch (err) {
-  console.log(`Chromium cannot start here (${err.message.split('\n')[0]}): browser tests skipped`);
-  process.exit(77);
-}
+const browser = await launchChromium('browser tests');
 const problems = [];
 
 // A phone: 375x667, touch, twice the pixels.
@@ -82,7 +50,7 @@ const latinI = (text) => /[\u0400-\u04ff][iI]|[iI][\u0400-\u04ff]/.test(text);
 // A letter-spaced word as the old screens write them.
 const spaced = (text) => /(?:^|\s)(?:[\p{L}] {1,2}){3,}[\p{L}](?:\s|$)/u.test(text);
 
-try {
+await runChecks(browser, 'twin', async () => {
   // ---- infotest_a answered by tapping the twin ----
   {
     const page = await openPhone(`${config.url}?program=infotest_a&fast=1`);
@@ -258,14 +226,4 @@ try {
   }
 
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
-} catch (err) {
-  failures.push(`exception: ${err.stack || err}`);
-  console.log(`FAIL exception: ${err.stack || err}`);
-} finally {
-  await browser.close();
-}
-if (failures.length) {
-  console.log(`${failures.length} twin checks failed`);
-  process.exit(1);
-}
-console.log('all twin checks passed');
+});
