@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "journal/journal_file.h"
+#include "journal/system.h"
 
 namespace urok::journal {
 namespace {
@@ -31,19 +32,6 @@ bool ReadAll(int fd, std::string& data) {
     data.append(chunk, static_cast<std::size_t>(n));
     offset += n;
   }
-}
-
-bool Lock(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  // Programs of one machine hold it for a moment only.
-  for (int tries = 0; tries < 500; ++tries) {
-    if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
-    ::usleep(10000);
-  }
-  return false;
 }
 
 std::string Text(const json& object, const char* name) {
@@ -107,7 +95,7 @@ std::vector<SpooledAttempt> LabSpool::Take(const std::string& url, std::string& 
     return taken;
   }
   std::string data;
-  if (!Lock(fd) || !ReadAll(fd, data)) {
+  if (!system::LockSpool(fd) || !ReadAll(fd, data)) {
     error = "it could not be read (" + ErrorText(errno) + ")";
     ::close(fd);
     return taken;
