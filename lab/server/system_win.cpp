@@ -101,6 +101,10 @@ bool OpenInBrowser(const std::string& url) {
 // the start instead (CPPHTTPLIB_LISTEN_BACKLOG, lab/windows/deps.cmake).
 void WidenListenQueue(std::intptr_t, int) {}
 
+// Sockets are no C runtime files on Windows: no limit of open files holds
+// the connections back.
+long RaiseOpenFileLimit() { return -1; }
+
 bool OutputIsTerminal() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
