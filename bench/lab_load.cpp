@@ -3,7 +3,7 @@
 // request, as a browser polling the lab would be. Prints answers per second,
 // the acknowledgement latency (p50, p99), the server's CPU time and peak
 // memory from /proc, and the answers lost: acknowledged but not in the log.
-// With --idle, N pupils only poll their status every 6 s, as the page does, and the server's
+// With --idle, N pupils only poll their status every 8 s, as the page does, and the server's
 // CPU ticks over the time are printed.
 //
 // With --teacher, the teacher's event stream is followed during the load
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
                          "[--interval-ms MS] [--idle]\n");
     return 64;
   }
-  if (idle) interval_ms = 6000;
+  if (idle) interval_ms = 8000;
 
   const std::size_t logged_before = LoggedAnswers(state);
   const int threads = std::min(pupils, 128);
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   const long tick = sysconf(_SC_CLK_TCK);
   const double cpu = static_cast<double>(after.ticks - before.ticks) / static_cast<double>(tick);
   if (idle) {
-    std::printf("idle: %d pupils polling every 6 s for %.0f s: server CPU %lld ticks (%.2f s, %.2f%% of a core), "
+    std::printf("idle: %d pupils polling every 8 s for %.0f s: server CPU %lld ticks (%.2f s, %.2f%% of a core), "
                 "failed %ld\n",
                 pupils, elapsed, after.ticks - before.ticks, cpu, 100 * cpu / elapsed, failed.load());
     return 0;

@@ -43,7 +43,7 @@ struct SittingOptions {
   std::vector<std::string> programs;
   // A pupil's page counts as connected while it polled its status within
   // this time.
-  std::chrono::milliseconds connected_window{15000};
+  std::chrono::milliseconds connected_window{20000};
 };
 
 // Limits of what a pupil's page may send.

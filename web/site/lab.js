@@ -16,10 +16,10 @@ window.urokLab = (function () {
   const answerPrefix = 'urok-lab-answer ';
   const maxDelayMs = 10000;
   const firstDelayMs = 500;
-  // Every 6 s: a pause reaches the page within that (an answer's
+  // Every 8 s: a pause reaches the page within that (an answer's
   // acknowledgement brings it at once), and a lab of idle pages costs the
   // teacher's computer next to nothing.
-  const pollMs = 6000;
+  const pollMs = 8000;
 
   // About a share of a delay either way, so many pages do not ask in step.
   const jitter = (ms) => ms * (0.8 + Math.random() * 0.4);

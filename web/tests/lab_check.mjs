@@ -366,7 +366,7 @@ try {
     await typeAnswers(page, answers.slice(0, 3));
     await waitLab(page, 'lab.acknowledged === 3');
     check(await teacher('api/teacher/pause') === 200, 'the teacher pauses the sitting');
-    await waitLab(page, 'lab.overlay === "paused"', null, 10000);
+    await waitLab(page, 'lab.overlay === "paused"', null, 20000);
     const covers = await page.evaluate(() => {
       const o = document.getElementById('lab-overlay').getBoundingClientRect();
       const c = document.getElementById('screen').getBoundingClientRect();
@@ -378,7 +378,7 @@ try {
     await sleep(500);
     check(await mirror(page) === before && (await lab(page)).acknowledged === 3, 'keys typed while paused are not taken');
     check(await teacher('api/teacher/resume') === 200, 'the teacher resumes the sitting');
-    await waitLab(page, 'lab.overlay === null', null, 10000);
+    await waitLab(page, 'lab.overlay === null', null, 20000);
     await typeAnswers(page, answers.slice(3, count));
     await finish(page);
     await sameAsNative('paused and resumed', attempt, 'pedtest', 'Руденко', answers);
@@ -457,7 +457,7 @@ try {
     await typeAnswers(page, answers);
     await waitLab(page, 'lab.acknowledged === 12');
     check(await teacher('api/teacher/end') === 200, 'the teacher ends the sitting');
-    await waitLab(page, 'lab.overlay === "ended"', null, 10000);
+    await waitLab(page, 'lab.overlay === "ended"', null, 20000);
     const before = await mirror(page);
     await typeAnswers(page, [{ before: 0, word: '1' }]);
     await sleep(300);
